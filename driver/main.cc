@@ -1,0 +1,28 @@
+// m2order: prints the modules of a Modula-2 program in initialisation order.
+#include <unistd.h>
+
+#include <new>
+
+#include "driver/program.h"
+#include "os/command_line.h"
+#include "os/console.h"
+#include "os/error.h"
+#include "os/posix_file_system.h"
+
+int main(int argc, char** argv) {
+  m2order::StderrSink errors;
+  try {
+    m2order::FdSink out(STDOUT_FILENO);
+    m2order::PosixFileSystem fileSystem;
+    const int status =
+        m2order::RunProgram(m2order::JoinArguments(argc, argv), fileSystem, out, errors);
+    if (!out.Flush()) {
+      errors.Report("cannot write standard output: " + m2order::ErrorText(out.error()));
+      return m2order::kExitFailure;
+    }
+    return status;
+  } catch (const std::bad_alloc&) {
+    errors.Report("out of memory");
+    return m2order::kExitFailure;
+  }
+}

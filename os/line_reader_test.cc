@@ -1,0 +1,99 @@
+#include "os/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace m2order {
+namespace {
+
+using test::StringSource;
+
+// Every line of `input` as [bytes], "!long" for a line too long for the
+// capacity and "!error" for a failure, read in chunks of `chunk` bytes.
+std::string ReadAll(const std::string& input, std::size_t capacity, std::size_t chunk,
+                    std::size_t failAt = std::string::npos) {
+  StringSource source(input, chunk, failAt);
+  LineReader reader(source);
+  std::vector<char> storage(capacity);
+  TextRef line(storage.data(), capacity);
+  std::string rendered;
+  for (;;) {
+    std::size_t length = 0;
+    switch (reader.ReadLine(line, &length)) {
+      case LineStatus::kLine:
+        rendered += "[" + std::string(line.data(), length) + "]";
+        break;
+      case LineStatus::kTooLong:
+        rendered += "!long";
+        break;
+      case LineStatus::kEnd:
+        return rendered;
+      case LineStatus::kError:
+        return rendered + "!error";
+    }
+  }
+}
+
+TEST(LineReaderTest, LineEnds) {
+  struct Case {
+    std::string input, lines;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"a", "[a]"},
+      {"a\n", "[a]"},
+      {"a\r\nb\r\n", "[a][b]"},
+      {"a\nb", "[a][b]"},
+      {"\n\n", "[][]"},
+      {"\r\n", "[]"},
+      {"a\rb\n", "[a\rb]"},
+      {"a\r\r\n", "[a\r]"},
+      {"a\r", "[a\r]"},
+      {std::string("a\0b\n\x1a\n", 6), std::string("[a\0b][\x1a]", 8)},
+  };
+  for (const std::size_t chunk : {1, 2, 7, 1 << 20}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("chunk " + std::to_string(chunk) + ": " + c.input);
+      EXPECT_EQ(ReadAll(c.input, 16, chunk), c.lines);
+    }
+  }
+}
+
+TEST(LineReaderTest, LineLengthAroundCapacity) {
+  struct Case {
+    std::string input, lines;
+  };
+  // Capacity 4: at most 3 characters; a CR LF does not count.
+  const Case cases[] = {
+      {"abc\nx", "[abc][x]"},    {"abc\r\nx", "[abc][x]"}, {"abcd\nx", "!long[x]"},
+      {"abcd\r\nx", "!long[x]"}, {"abcde", "!long"},       {"abc\r", "!long"},
+  };
+  for (const std::size_t chunk : {1, 3, 1 << 20}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("chunk " + std::to_string(chunk) + ": " + c.input);
+      EXPECT_EQ(ReadAll(c.input, 4, chunk), c.lines);
+    }
+  }
+}
+
+TEST(LineReaderTest, ReadErrorIsReported) {
+  EXPECT_EQ(ReadAll("abc\ndef\n", 16, 2, 6), "[abc]!error");
+  EXPECT_EQ(ReadAll("abc\ndef\n", 16, 2, 0), "!error");
+}
+
+TEST(LineReaderTest, CountsLines) {
+  StringSource source("a\nbbbbbbbb\nc\n");
+  LineReader reader(source);
+  Text<4> line;
+  std::size_t length = 0;
+  EXPECT_EQ(reader.ReadLine(line.ref(), &length), LineStatus::kLine);
+  EXPECT_EQ(reader.ReadLine(line.ref(), &length), LineStatus::kTooLong);
+  EXPECT_EQ(reader.lineNumber(), 2u);
+}
+
+}  // namespace
+}  // namespace m2order

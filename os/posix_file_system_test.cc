@@ -1,0 +1,231 @@
+#include "os/posix_file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/test_support.h"
+#include "text/text.h"
+
+namespace m2order {
+namespace {
+
+using test::MakeDirectories;
+using test::ScopedTempDir;
+using test::WriteFile;
+
+// Makes `directory` the current directory until the object goes away.
+class ScopedChdir {
+ public:
+  explicit ScopedChdir(const std::string& directory) {
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) != nullptr) old_ = buffer;
+    EXPECT_EQ(::chdir(directory.c_str()), 0);
+  }
+  ~ScopedChdir() { EXPECT_EQ(::chdir(old_.c_str()), 0); }
+  ScopedChdir(const ScopedChdir&) = delete;
+  ScopedChdir& operator=(const ScopedChdir&) = delete;
+
+ private:
+  std::string old_;
+};
+
+// Everything `source` delivers, read in chunks of at most `chunk` bytes.
+std::string ReadAll(ByteSource& source, std::size_t chunk = 4096) {
+  std::string all;
+  std::vector<char> buffer(chunk);
+  int error = 0;
+  for (;;) {
+    const long n = source.Read(buffer.data(), buffer.size(), &error);
+    EXPECT_GE(n, 0) << "error " << error;
+    if (n <= 0) return all;
+    all.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+}
+
+// SearchDirectory's answer as the path it wrote, relative to `root`, or "-"
+// when it found nothing.
+std::string Search(PosixFileSystem& fs, const ScopedTempDir& root, std::string_view directory,
+                   std::string_view fileName) {
+  Text<kName> path;
+  if (!fs.SearchDirectory(root.Path(directory), fileName, path.ref())) return "-";
+  const std::string prefix = root.path() + "/";
+  const std::string found(path.view());
+  if (found.compare(0, prefix.size(), prefix) != 0) return "outside: " + found;
+  return found.substr(prefix.size());
+}
+
+TEST(PosixFileSystemTest, SearchIgnoresLetterCaseAndTakesBothSeparators) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string directory;
+    std::string fileName;
+    std::string expected;  // relative to the temporary directory; "-" for none
+  };
+  const std::vector<Case> cases = {
+      {{"src/Foo.mod"}, "src", "Foo.MOD", "src/Foo.mod"},
+      {{"src/foo.mod"}, "src", "Foo.MOD", "src/foo.mod"},
+      {{"src/FOO.MOD"}, "src", "Foo.MOD", "src/FOO.MOD"},
+      {{"src/FOO.MOD", "src/Foo.MOD"}, "src", "Foo.MOD", "src/Foo.MOD"},
+      {{"src/foo.mod", "src/FOO.MOD", "src/Foo.mod"}, "src", "fOO.mod", "src/FOO.MOD"},
+      {{"sub/Dir/X.MOD"}, "SUB\\dir", "x.mod", "sub/Dir/X.MOD"},
+      {{"sub/Dir/X.MOD"}, "src\\..\\Sub\\.\\\\DIR\\", "X.mod", "src/../sub/Dir/X.MOD"},
+      {{"sub/Dir/X.MOD"}, ".", "sub\\dir\\x.MOD", "sub/Dir/X.MOD"},
+      // Only the first directory of those equal but for case is looked in.
+      {{"SUB/Other.mod", "sub/A.mod"}, "Sub", "A.mod", "-"},
+      // Bytes other than the ASCII letters compare exactly.
+      {{"src/\xc4.MOD"}, "src", "\xe4.MOD", "-"},
+      {{"src/{x}.mod"}, "src", "[X].mod", "-"},
+      {{"src/`.mod"}, "src", "@.MOD", "-"},
+      {{"src/Foo.mod"}, "src", "Bar.mod", "-"},
+      {{"src/Foo.mod"}, "nowhere", "Foo.mod", "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory + " + " + c.fileName);
+    ScopedTempDir root;
+    MakeDirectories(root.Path("src"));
+    for (const std::string& file : c.files) WriteFile(root.Path(file), file);
+    PosixFileSystem fs;
+    EXPECT_EQ(Search(fs, root, c.directory, c.fileName), c.expected);
+  }
+}
+
+// Makes root/target.mod the kind of entry `kind` names, next to a regular
+// file real.mod. Returns false when a system call fails.
+bool MakeTarget(const ScopedTempDir& root, std::string_view kind) {
+  const std::string target = root.Path("target.mod");
+  WriteFile(root.Path("real.mod"), "MODULE real; END real.\n");
+  if (kind == "dir+folded") WriteFile(root.Path("Target.mod"), "x");
+  if (kind == "dir" || kind == "dir+folded") MakeDirectories(target);
+  if (kind == "fifo") return ::mkfifo(target.c_str(), 0600) == 0;
+  if (kind == "broken") return ::symlink("absent.mod", target.c_str()) == 0;
+  if (kind == "loop") return ::symlink("target.mod", target.c_str()) == 0;
+  if (kind == "link") return ::symlink("real.mod", target.c_str()) == 0;
+  if (kind == "dirlink") return ::symlink(".", target.c_str()) == 0;
+  return true;
+}
+
+TEST(PosixFileSystemTest, OnlyRegularFilesAreFound) {
+  struct Case {
+    const char* name;
+    std::string setUp;  // what "target.mod" is
+    std::string fileName;
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {"missing", "", "Target.MOD", false},
+      {"directory", "dir", "Target.MOD", false},
+      {"fifo", "fifo", "Target.MOD", false},
+      {"broken link", "broken", "Target.MOD", false},
+      {"link loop", "loop", "Target.MOD", false},
+      {"link to a file", "link", "Target.MOD", true},
+      {"link to a directory", "dirlink", "Target.MOD", false},
+      // The exact name is taken even when it is no file and a folded one is.
+      {"exact directory before folded file", "dir+folded", "target.mod", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir root;
+    const std::string target = root.Path("target.mod");
+    ASSERT_TRUE(MakeTarget(root, c.setUp));
+
+    PosixFileSystem fs;
+    EXPECT_EQ(Search(fs, root, ".", c.fileName), c.found ? "target.mod" : "-");
+    EXPECT_EQ(fs.OpenFile(target) != nullptr, c.found);
+    if (c.found) {
+      EXPECT_EQ(ReadAll(*fs.OpenFile(target)), "MODULE real; END real.\n");
+    }
+  }
+}
+
+TEST(PosixFileSystemTest, FoundPathOpensTheFileAndMustFit) {
+  ScopedTempDir root;
+  WriteFile(root.Path("Lib/Strings.DEF"), "DEFINITION MODULE Strings;\n");
+  PosixFileSystem fs;
+
+  Text<kName> path;
+  ASSERT_TRUE(fs.SearchDirectory(root.path() + "\\lib", "strings.def", path.ref()));
+  const std::string resolved = root.Path("Lib/Strings.DEF");
+  EXPECT_EQ(path.view(), resolved);
+  const std::unique_ptr<ByteSource> file = fs.OpenFile(path.view());
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(ReadAll(*file), "DEFINITION MODULE Strings;\n");
+
+  // The path and its NUL must fit.
+  std::vector<char> exact(resolved.size() + 1, 'x');
+  ASSERT_TRUE(
+      fs.SearchDirectory(root.Path("LIB"), "STRINGS.DEF", TextRef(exact.data(), exact.size())));
+  EXPECT_EQ(std::string(exact.data()), resolved);
+  std::vector<char> noRoomForNul(resolved.size(), 'x');
+  EXPECT_FALSE(fs.SearchDirectory(root.Path("LIB"), "STRINGS.DEF",
+                                  TextRef(noRoomForNul.data(), noRoomForNul.size())));
+  Text<16> small;
+  EXPECT_FALSE(fs.SearchDirectory(root.Path("LIB"), "STRINGS.DEF", small.ref()));
+}
+
+TEST(PosixFileSystemTest, OpenFileReadsWholeRegularFilesOnly) {
+  ScopedTempDir root;
+  std::string big;
+  for (int i = 0; big.size() < 100 * 1024; ++i) big += "line " + std::to_string(i) + "\r\n";
+  WriteFile(root.Path("Big/Big.MOD"), big);
+  PosixFileSystem fs;
+
+  const std::unique_ptr<ByteSource> file = fs.OpenFile(root.Path("big\\big.mod"));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(ReadAll(*file, 8192), big);
+  char byte;
+  int error = 0;
+  EXPECT_EQ(file->Read(&byte, 1, &error), 0);
+
+  EXPECT_EQ(fs.OpenFile(root.Path("Big")), nullptr);
+  EXPECT_EQ(fs.OpenFile(root.Path("big/missing.mod")), nullptr);
+}
+
+TEST(PosixFileSystemTest, ResolvesRelativeAndAbsolutePaths) {
+  ScopedTempDir root;
+  WriteFile(root.Path("Alpha/beta/Gamma.mod"), "MODULE Gamma; END Gamma.\n");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "."},
+      {".", "."},
+      {".\\.\\/", "."},
+      {"..", ".."},
+      {"ALPHA", "Alpha"},
+      {"./alpha\\BETA//gamma.MOD", "Alpha/beta/Gamma.mod"},
+      {"alpha/../ALPHA", "Alpha/../Alpha"},
+      {"alpha/Missing/GAMMA.MOD", "Alpha/Missing/GAMMA.MOD"},
+      {"\\\\", "/"},
+      {root.path() + "\\ALPHA/Beta", root.Path("Alpha/beta")},
+  };
+  ScopedChdir inRoot(root.path());
+  PosixFileSystem fs;
+  for (const auto& [path, expected] : cases) EXPECT_EQ(fs.Resolve(path), expected) << path;
+
+  Text<kName> found;
+  ASSERT_TRUE(fs.SearchDirectory("ALPHA\\Beta", "GAMMA.MOD", found.ref()));
+  EXPECT_EQ(found.view(), "Alpha/beta/Gamma.mod");
+  const std::unique_ptr<ByteSource> file = fs.OpenFile(found.view());
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(ReadAll(*file), "MODULE Gamma; END Gamma.\n");
+}
+
+TEST(PosixFileSystemTest, ListsEachDirectoryOnce) {
+  ScopedTempDir root;
+  WriteFile(root.Path("src/A.mod"), "");
+  PosixFileSystem fs;
+  ASSERT_EQ(Search(fs, root, "src", "a.mod"), "src/A.mod");
+
+  // Entries made after the first look stay unseen by the same object.
+  WriteFile(root.Path("src/B.MOD"), "");
+  EXPECT_EQ(Search(fs, root, "src", "b.mod"), "-");
+  PosixFileSystem fresh;
+  EXPECT_EQ(Search(fresh, root, "src", "b.mod"), "src/B.MOD");
+}
+
+}  // namespace
+}  // namespace m2order

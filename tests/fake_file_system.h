@@ -1,0 +1,60 @@
+// An in-memory FileSystem for tests: files by exact path ("\" and "/" alike),
+// with every directory search recorded.
+#ifndef M2ORDER_TESTS_FAKE_FILE_SYSTEM_H_
+#define M2ORDER_TESTS_FAKE_FILE_SYSTEM_H_
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/file_system.h"
+#include "tests/test_support.h"
+
+namespace m2order::test {
+
+class FakeFileSystem : public FileSystem {
+ public:
+  // Adds a file. Reading it fails with EIO after `failAt` bytes when given.
+  void AddFile(std::string_view path, std::string contents,
+               std::size_t failAt = std::string::npos) {
+    files_[Normal(path)] = File{std::move(contents), failAt};
+  }
+
+  std::unique_ptr<ByteSource> OpenFile(std::string_view path) override {
+    opened.push_back(std::string(path));
+    auto it = files_.find(Normal(path));
+    if (it == files_.end()) return nullptr;
+    return std::make_unique<StringSource>(it->second.contents, 5, it->second.failAt);
+  }
+
+  bool SearchDirectory(std::string_view directory, std::string_view fileName,
+                       TextRef path) override {
+    const std::string joined = std::string(directory) + "/" + std::string(fileName);
+    searches.push_back(joined);
+    if (files_.count(Normal(joined)) == 0) return false;
+    return path.Assign(joined) && !path.empty() && path.size() < path.capacity();
+  }
+
+  std::vector<std::string> searches;  // directory + "/" + file name, in call order
+  std::vector<std::string> opened;    // paths given to OpenFile, in call order
+
+ private:
+  struct File {
+    std::string contents;
+    std::size_t failAt;
+  };
+  static std::string Normal(std::string_view path) {
+    std::string normal(path);
+    for (char& c : normal) {
+      if (c == '\\') c = '/';
+    }
+    return normal;
+  }
+  std::map<std::string, File> files_;
+};
+
+}  // namespace m2order::test
+
+#endif  // M2ORDER_TESTS_FAKE_FILE_SYSTEM_H_

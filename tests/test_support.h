@@ -1,0 +1,86 @@
+// Helpers shared by the tests: scoped temporary directories, files, and runs
+// of the real m2order binary.
+#ifndef M2ORDER_TESTS_TEST_SUPPORT_H_
+#define M2ORDER_TESTS_TEST_SUPPORT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/byte_source.h"
+#include "os/console.h"
+
+namespace m2order::test {
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes away.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + relative.
+  std::string Path(std::string_view relative) const;
+
+ private:
+  std::string path_;
+};
+
+// Writes `contents` to `path`, creating missing parent directories.
+void WriteFile(const std::string& path, std::string_view contents);
+// Creates `path` and its missing parents.
+void MakeDirectories(const std::string& path);
+
+// Result of one run of the m2order binary.
+struct ToolRun {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or 128 + signal number
+};
+
+// Runs the m2order binary with `args` in the working directory `cwd`, with
+// standard input closed, and collects everything it writes.
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd);
+
+// Joins `lines`, each followed by CR LF: the tool's expected output.
+std::string Lines(const std::vector<std::string>& lines);
+
+// A byte source over a string, handed out in chunks of `chunk` bytes, that
+// fails with EIO once `failAt` bytes have been delivered (never by default).
+class StringSource : public ByteSource {
+ public:
+  explicit StringSource(std::string data, std::size_t chunk = 7,
+                        std::size_t failAt = std::string::npos)
+      : data_(std::move(data)), chunk_(chunk), failAt_(failAt) {}
+  long Read(char* buffer, std::size_t capacity, int* error) override;
+
+ private:
+  std::string data_;
+  std::size_t chunk_;
+  std::size_t failAt_;
+  std::size_t pos_ = 0;
+};
+
+// Collects the result lines, CR LF included.
+class StringSink : public LineSink {
+ public:
+  void WriteLine(std::string_view line) override {
+    text.append(line);
+    text.append("\r\n");
+  }
+  std::string text;
+};
+
+// Collects the messages for standard error.
+class CollectErrors : public ErrorSink {
+ public:
+  void Report(std::string_view message) override { messages.emplace_back(message); }
+  std::vector<std::string> messages;
+};
+
+}  // namespace m2order::test
+
+#endif  // M2ORDER_TESTS_TEST_SUPPORT_H_
