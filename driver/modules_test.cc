@@ -1,1 +1,107 @@
+#include "driver/modules.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/fake_file_system.h"
+
+namespace m2order {
+namespace {
+
+using test::FakeFileSystem;
+using test::Lines;
+using test::RunProgramOn;
+
+TEST(FindOrAddModuleTest, EntersEachNameOnceAndFillsUpToTheOverflowSlot) {
+  auto table = std::make_unique<ModuleTable>();
+  table->entries[0].name.Assign("P");
+  table->moduleCount = 1;
+  EXPECT_EQ(FindOrAddModule(*table, "P"), 0u);
+  EXPECT_EQ(FindOrAddModule(*table, "A"), 1u);
+  EXPECT_EQ(FindOrAddModule(*table, "a"), 2u);
+  EXPECT_EQ(FindOrAddModule(*table, "A"), 1u);
+  for (ModuleIndex i = 3; i < kOverflowSlot; ++i) {
+    EXPECT_EQ(FindOrAddModule(*table, "M" + std::to_string(i)), i);
+  }
+  EXPECT_EQ(table->moduleCount, kOverflowSlot);
+  EXPECT_EQ(FindOrAddModule(*table, "New"), kOverflowSlot);
+  EXPECT_EQ(FindOrAddModule(*table, "Newer"), kOverflowSlot);
+  EXPECT_EQ(FindOrAddModule(*table, "M100"), 100u);
+  EXPECT_EQ(table->moduleCount, kOverflowSlot);
+  EXPECT_TRUE(table->entries[kOverflowSlot].name.empty());
+}
+
+TEST(TraversalTest, Orders) {
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> sources;  // module, import section
+    std::vector<std::string> output;
+  };
+  const Case cases[] = {
+      {"example",
+       {{"P", "IMPORT A, B;"}, {"A", "FROM Q IMPORT x;"}, {"B", "IMPORT Q;"}, {"Q", ""}},
+       {"Q", "B", "A", "P"}},
+      {"self import", {{"P", "IMPORT P, A;"}, {"A", ""}}, {"A", "P"}},
+      {"cycle", {{"P", "IMPORT A;"}, {"A", "IMPORT P;"}}, {"A", "P"}},
+      {"missing source", {{"P", "IMPORT X, A;"}, {"A", ""}}, {"A", "P"}},
+      {"imported twice", {{"P", "IMPORT A; FROM A IMPORT x;"}, {"A", ""}}, {"A", "P"}},
+      {"case matters", {{"P", "IMPORT Foo, FOO;"}, {"Foo", ""}, {"FOO", ""}}, {"FOO", "Foo", "P"}},
+      {"missing start", {{"A", ""}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem files;
+    for (const auto& [module, section] : c.sources) {
+      files.AddFile("./" + module + ".MOD", "MODULE " + module + "; " + section);
+    }
+    const test::ProgramResult result = RunProgramOn(files, "P ");
+    EXPECT_EQ(result.out, Lines(c.output));
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+TEST(TraversalTest, FoundButUnopenableSourceIsPrintedWithoutImports) {
+  FakeFileSystem files;
+  files.AddFile("./P.MOD", "MODULE P; IMPORT A;");
+  files.AddUnopenableFile("./A.MOD");
+  EXPECT_EQ(RunProgramOn(files, "P ").out, Lines({"A", "P"}));
+}
+
+// P imports M1 ... M2047: M2047 is the 2048th distinct module.
+std::string ManyImports(int count) {
+  std::string source = "MODULE P; IMPORT ";
+  for (int i = 1; i <= count; ++i) source += (i > 1 ? ",\nM" : "M") + std::to_string(i);
+  return source + ";";
+}
+
+TEST(TraversalTest, FullTableDropsLaterModulesAndSaysSoOnce) {
+  FakeFileSystem files;
+  files.AddFile("./P.MOD", ManyImports(2050));
+  files.AddFile("./M1.MOD", "MODULE M1;");
+  files.AddFile("./M2046.MOD", "MODULE M2046;");
+  files.AddFile("./M2047.MOD", "MODULE M2047;");
+  const test::ProgramResult result = RunProgramOn(files, "P ");
+  EXPECT_EQ(result.out, Lines({"M2046", "M1", "P"}));
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_EQ(result.errors[0],
+            "warning: more than 2047 modules: M2047, imported by .\\./P.MOD, and every module met "
+            "after it are left out");
+
+  // The overflow slot is looked up under the empty name.
+  files.AddFile("./.MOD", "MODULE ; IMPORT M1;");
+  EXPECT_EQ(RunProgramOn(files, "P ").out, Lines({"M1", "", "M2046", "P"}));
+}
+
+TEST(TraversalTest, EmptyStartingNameVisitsNothing) {
+  FakeFileSystem files;
+  files.AddFile("./.MOD", "MODULE ;");
+  const test::ProgramResult result = RunProgramOn(files, "src\\ ");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(files.searches.size(), 0u);
+}
+
+}  // namespace
+}  // namespace m2order

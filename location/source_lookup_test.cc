@@ -1,1 +1,163 @@
+#include "location/source_lookup.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "location/redirections.h"
+#include "tests/fake_file_system.h"
+#include "tests/test_support.h"
+
+namespace m2order {
+namespace {
+
+using test::FakeFileSystem;
+using test::StringSink;
+
+class FindSourceTest : public ::testing::Test {
+ protected:
+  // Loads `redirections` as C:\prj\VESK.RED and forgets the searches so far.
+  void Load(std::string redirections) {
+    fs_.AddFile("C:\\prj\\VESK.RED", std::move(redirections));
+    StringSink out;
+    LoadRedirections(*table_, "C:\\prj", fs_, out);
+    fs_.searches.clear();
+  }
+
+  // Adds the file `name` to each directory of `dirs` under C:\prj.
+  void AddFiles(const std::vector<std::string>& dirs, std::string_view name) {
+    for (const std::string& dir : dirs)
+      fs_.AddFile("C:\\prj\\" + dir + "\\" + std::string(name), "");
+  }
+
+  bool Find(std::string_view module) { return FindSource(*table_, fs_, module, path_.ref()); }
+
+  FakeFileSystem fs_;
+  std::unique_ptr<RedirectionTable> table_ = std::make_unique<RedirectionTable>();
+  Text<kName> path_;
+};
+
+TEST_F(FindSourceTest, StopsAtTheFirstDirectoryHoldingTheFile) {
+  struct Case {
+    std::vector<std::string> holders;
+    std::string path;
+    std::vector<std::string> searches;
+  };
+  const Case cases[] = {
+      {{"d1", "d2", "d3"}, "C:\\prj\\d1/Foo.MOD", {"C:\\prj\\d1/Foo.MOD"}},
+      {{"d2", "d3"}, "C:\\prj\\d2/Foo.MOD", {"C:\\prj\\d1/Foo.MOD", "C:\\prj\\d2/Foo.MOD"}},
+      {{"d3"},
+       "C:\\prj\\d3/Foo.MOD",
+       {"C:\\prj\\d1/Foo.MOD", "C:\\prj\\d2/Foo.MOD", "C:\\prj\\d3/Foo.MOD"}},
+      {{}, "", {"C:\\prj\\d1/Foo.MOD", "C:\\prj\\d2/Foo.MOD", "C:\\prj\\d3/Foo.MOD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.holders));
+    fs_ = FakeFileSystem();
+    Load("*=d1;d2;d3\n");
+    AddFiles(c.holders, "Foo.MOD");
+    path_.Assign("stale");
+    EXPECT_EQ(Find("Foo"), !c.path.empty());
+    EXPECT_EQ(path_.view(), c.path);
+    EXPECT_EQ(fs_.searches, c.searches);
+  }
+}
+
+TEST_F(FindSourceTest, OnlyTheFirstMatchingRedirectionIsUsed) {
+  struct Case {
+    std::string redirections;
+    std::string module;
+    std::vector<std::string> holders;
+    std::string path;
+    std::vector<std::string> searches;
+  };
+  const Case cases[] = {
+      {"*.DEF=defs\n*=src\n",
+       "Foo",
+       {"defs", "src"},
+       "C:\\prj\\src/Foo.MOD",
+       {"C:\\prj\\src/Foo.MOD"}},
+      {"bar*=a\n*=b\n", "Foo", {"a", "b"}, "C:\\prj\\b/Foo.MOD", {"C:\\prj\\b/Foo.MOD"}},
+      {"f*.mod=a\n*=b\n", "Foo", {"a", "b"}, "C:\\prj\\a/Foo.MOD", {"C:\\prj\\a/Foo.MOD"}},
+      {"FOO.MOD=a\n*=b\n", "foo", {"a", "b"}, "C:\\prj\\a/foo.MOD", {"C:\\prj\\a/foo.MOD"}},
+      {"F*=a\n*=b\n", "Foo", {"b"}, "", {"C:\\prj\\a/Foo.MOD"}},
+      {"*=a\n*=b\n", "Foo", {"b"}, "", {"C:\\prj\\a/Foo.MOD"}},
+      {"*=\n*=b\n", "Foo", {"b"}, "", {}},
+      {"=a\n*=b\n", "Foo", {"a", "b"}, "C:\\prj\\b/Foo.MOD", {"C:\\prj\\b/Foo.MOD"}},
+      {"\n*=b\n", "Foo", {"b"}, "", {}},
+      {"bar*=a\n", "Foo", {"a"}, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redirections + " module " + c.module);
+    fs_ = FakeFileSystem();
+    table_ = std::make_unique<RedirectionTable>();
+    Load(c.redirections);
+    AddFiles(c.holders, c.module + ".MOD");
+    path_.Assign("stale");
+    EXPECT_EQ(Find(c.module), !c.path.empty());
+    EXPECT_EQ(path_.view(), c.path);
+    EXPECT_EQ(fs_.searches, c.searches);
+  }
+}
+
+TEST_F(FindSourceTest, EmptyPatternsFillTheTableWithoutMatching) {
+  std::string redirections;
+  for (int i = 0; i < 2048; ++i) redirections += "=a\n";
+  Load(redirections + "*=b\n");
+  AddFiles({"a", "b"}, "Foo.MOD");
+
+  EXPECT_FALSE(Find("Foo"));
+  EXPECT_EQ(fs_.searches, std::vector<std::string>{});
+}
+
+TEST_F(FindSourceTest, ModuleNamesOf508CharactersOrMoreAreNotSearched) {
+  Load("*=src\n");
+  for (const std::size_t length : {507, 508, 509, 600}) {
+    SCOPED_TRACE(length);
+    const std::string module(length, 'M');
+    fs_.searches.clear();
+    path_.Assign("stale");
+    EXPECT_FALSE(Find(module));
+    EXPECT_TRUE(path_.empty());
+    EXPECT_EQ(fs_.searches, length == 507
+                                ? std::vector<std::string>{"C:\\prj\\src/" + module + ".MOD"}
+                                : std::vector<std::string>{});
+  }
+}
+
+TEST_F(FindSourceTest, DirectoryPathsThatFillTheCapacityAreSkipped) {
+  struct Case {
+    std::string name;
+    std::string item;
+    bool searched;
+  };
+  const Case cases[] = {
+      {"600-character item", std::string(600, 'L'), false},
+      {"absolute, 512", "/" + std::string(511, 'a'), false},
+      {"absolute, 511", "/" + std::string(510, 'a'), true},
+      {"relative, 512 with the base", std::string(505, 'r'), false},
+      {"relative, 511 with the base", std::string(504, 'r'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs_ = FakeFileSystem();
+    table_ = std::make_unique<RedirectionTable>();
+    Load("*=" + c.item + ";good\n");
+    AddFiles({"good"}, "Foo.MOD");
+
+    EXPECT_TRUE(Find("Foo"));
+    EXPECT_EQ(path_.view(), "C:\\prj\\good/Foo.MOD");
+    std::vector<std::string> searches;
+    if (c.searched) {
+      searches.push_back(std::string(table_->entries[0].directories->path.view()) + "/Foo.MOD");
+    }
+    searches.push_back("C:\\prj\\good/Foo.MOD");
+    EXPECT_EQ(fs_.searches, searches);
+  }
+}
+
+}  // namespace
+}  // namespace m2order

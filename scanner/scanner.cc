@@ -114,7 +114,6 @@ void SkipSeparators(Scanner& scanner) {
       SkipComment(scanner);
     } else if (LookingAt(scanner, '<', '*')) {
       SkipPragma(scanner);
-      return;
     } else {
       return;
     }

@@ -68,8 +68,9 @@ void NextToken(Scanner& scanner, TextRef token, bool& isIdentifier);
 void RefillLine(Scanner& scanner);
 
 // Moves scanPos to the start of the next token: past blanks, line ends and
-// comments. A "<*" found on the way is taken by SkipPragma; its first word is
-// then the next token.
+// comments. A "<*" found on the way is entered with SkipPragma and passing
+// over goes on; the token reached is then the first word of the innermost
+// pragma entered.
 void SkipSeparators(Scanner& scanner);
 
 // Passes over the comment whose "(*" is at scanPos, nested comments included.

@@ -1,1 +1,399 @@
+// Runs of the real m2order binary on source trees in temporary directories.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace m2order::test {
+namespace {
+
+// A module's source: the heading, `clauses` on lines of their own, the end.
+std::string Source(const std::string& name, const std::string& clauses) {
+  return "MODULE " + name + ";\r\n" + clauses + "\r\nEND " + name + ".\r\n";
+}
+
+// A source that imports nothing. What the tool prints is the name the module
+// was met by, never the name in its heading, so one text serves every file.
+constexpr char kLeafSource[] = "MODULE X; END X.\r\n";
+
+void WriteModule(const std::string& directory, const std::string& name,
+                 const std::string& clauses) {
+  WriteFile(directory + "/" + name + ".MOD", Source(name, clauses));
+}
+
+void ExpectSuccess(const ToolRun& run, const std::string& expected) {
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, expected);
+  EXPECT_EQ(run.err, "");
+}
+
+// The tool's fatal errors are one line on standard error, named after it.
+void ExpectOneMessage(const std::string& err) {
+  ASSERT_FALSE(err.empty());
+  EXPECT_EQ(err.rfind("m2order: ", 0), 0u) << err;
+  EXPECT_EQ(err.back(), '\n') << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+}
+
+// A program given as (module name, import clauses) pairs, the starting
+// module called P.
+using Modules = std::vector<std::pair<std::string, std::string>>;
+
+struct ProgramCase {
+  std::string label;
+  Modules modules;
+  std::string expected;
+};
+
+void ExpectProgramCases(const std::vector<ProgramCase>& cases) {
+  for (const ProgramCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    for (const auto& [name, clauses] : c.modules) WriteModule(dir.path(), name, clauses);
+    ExpectSuccess(RunTool({"P"}, dir.path()), c.expected);
+  }
+}
+
+// Each case is P's source after its heading; the modules it may name exist
+// and import nothing.
+struct SectionCase {
+  std::string text;
+  std::string expected;
+};
+
+void ExpectSectionCases(const std::vector<SectionCase>& cases) {
+  for (const SectionCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    ScopedTempDir dir;
+    for (const char* name : {"A", "B", "D", "Q", "X", "Y"}) WriteModule(dir.path(), name, "");
+    WriteFile(dir.Path("P.MOD"), "MODULE P;\r\n" + c.text + "\r\nEND P.\r\n");
+    ExpectSuccess(RunTool({"P"}, dir.path()), c.expected);
+  }
+}
+
+// `count` copies of `item`, `perLine` to a line.
+std::string Repeated(const std::string& item, int count, int perLine) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(count) * item.size() + count / perLine * 2 + 2);
+  for (int i = 1; i <= count; ++i) {
+    text += item;
+    if (i % perLine == 0) text += "\r\n";
+  }
+  return text + "\r\n";
+}
+
+struct ErrorOnlyRun {
+  std::string err;
+  int status = -1;
+};
+
+// Runs the binary with standard output on /dev/full, where every write fails.
+ErrorOnlyRun RunIntoFullDevice(const std::vector<std::string>& args, const std::string& cwd) {
+  ErrorOnlyRun run;
+  int errPipe[2];
+  if (::pipe(errPipe) != 0) return run;
+  const pid_t pid = ::fork();
+  if (pid < 0) return run;
+  if (pid == 0) {
+    const int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) ::_exit(125);
+    ::dup2(errPipe[1], STDERR_FILENO);
+    ::close(errPipe[0]);
+    ::close(errPipe[1]);
+    ::close(STDIN_FILENO);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    std::string binary = M2ORDER_BINARY;
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv{binary.data()};
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(errPipe[1]);
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(errPipe[0], buffer, sizeof buffer);
+    if (n > 0) {
+      run.err.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(errPipe[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+// Writes the chain M0 -> M1 -> ... -> M<count-1> into `directory` and returns
+// the output it must give: the last module first.
+std::string WriteChain(const std::string& directory, int count) {
+  std::vector<std::string> expected;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "M" + std::to_string(i);
+    WriteModule(directory, name, i + 1 < count ? "IMPORT M" + std::to_string(i + 1) + ";" : "");
+    expected.insert(expected.begin(), name);
+  }
+  return Lines(expected);
+}
+
+TEST(EndToEndTest, ArgumentTable) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> files;  // each holds kLeafSource
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"Prog"}, {"Prog.MOD"}, Lines({"Prog"})},
+      {{"src\\Prog"}, {"src/Prog.MOD"}, Lines({"Prog"})},
+      {{"src/Prog"}, {"src/Prog.MOD"}, Lines({"Prog"})},
+      // Split at the last separator: otherwise the name would be "b/Prog".
+      {{"a\\b/Prog"}, {"a/b/Prog.MOD"}, Lines({"Prog"})},
+      {{"a/b\\Prog"}, {"a/b/Prog.MOD"}, Lines({"Prog"})},
+      // A separator at the very start leaves an empty base directory: ".".
+      {{"\\Prog"}, {"Prog.MOD"}, Lines({"Prog"})},
+      {{"/Prog"}, {"Prog.MOD"}, Lines({"Prog"})},
+      // An empty module name is never looked up, not even as ".MOD".
+      {{"src\\"}, {"src/.MOD"}, ""},
+      {{"Prog.MOD"}, {"Prog.MOD", "Prog.MOD.MOD"}, Lines({"Prog.MOD"})},
+      {{"  Prog\t"}, {"Prog.MOD"}, Lines({"Prog"})},
+      {{" \tsrc/Prog  "}, {"src/Prog.MOD"}, Lines({"Prog"})},
+      // The arguments are joined with blanks into one name.
+      {{"A", "B"}, {"A.MOD", "B.MOD"}, ""},
+      {{"A", "B"}, {"A.MOD", "B.MOD", "A B.MOD"}, Lines({"A B"})},
+      {{}, {"Prog.MOD", ".MOD"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string& a : c.args) label += "[" + a + "]";
+    SCOPED_TRACE(label.empty() ? "no argument" : label);
+    ScopedTempDir dir;
+    for (const std::string& file : c.files) WriteFile(dir.Path(file), kLeafSource);
+    ExpectSuccess(RunTool(c.args, dir.path()), c.expected);
+  }
+}
+
+TEST(EndToEndTest, ArgumentLength) {
+  struct Case {
+    std::string argument;
+    int status;
+  };
+  const std::string limit(512, 'x');
+  const std::vector<Case> cases = {
+      {limit, 0},
+      {"  " + limit + "\t ", 0},  // the blanks around do not count
+      {limit + "y", 2},
+      {std::string(600, 'x'), 2},
+  };
+  ScopedTempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("argument of " + std::to_string(c.argument.size()) + " characters");
+    const ToolRun run = RunTool({c.argument}, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    if (c.status == 0) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      ExpectOneMessage(run.err);
+    }
+  }
+}
+
+TEST(EndToEndTest, TraversalOrder) {
+  ExpectProgramCases({
+      {"example",
+       {{"P", "IMPORT A, B;"}, {"A", "FROM Q IMPORT x;"}, {"B", "IMPORT Q;"}, {"Q", ""}},
+       Lines({"Q", "B", "A", "P"})},
+      {"P imports itself",
+       {{"P", "IMPORT A, P, B;"}, {"A", "FROM Q IMPORT x;"}, {"B", "IMPORT Q;"}, {"Q", ""}},
+       Lines({"Q", "B", "A", "P"})},
+      {"import cycle", {{"P", "IMPORT A;"}, {"A", "IMPORT P;"}}, Lines({"A", "P"})},
+      {"longer cycle",
+       {{"P", "IMPORT A;"}, {"A", "IMPORT B;"}, {"B", "IMPORT P, A;"}},
+       Lines({"B", "A", "P"})},
+      {"source missing", {{"P", "IMPORT X, A;"}, {"A", ""}}, Lines({"A", "P"})},
+      {"imported twice, printed where first visited",
+       {{"P", "IMPORT A, B; FROM A IMPORT x;"}, {"A", ""}, {"B", ""}},
+       Lines({"A", "B", "P"})},
+      {"names differ in case only",
+       {{"P", "IMPORT Foo, FOO;"}, {"Foo", ""}, {"FOO", ""}},
+       Lines({"FOO", "Foo", "P"})},
+  });
+}
+
+TEST(EndToEndTest, ImportSectionTable) {
+  ExpectSectionCases({
+      {"FROM A IMPORT x, y; IMPORT B, Q; FROM D IMPORT z; CONST", Lines({"D", "Q", "B", "A", "P"})},
+      {"IMPORT A; IMPORT B; BEGIN", Lines({"B", "A", "P"})},
+      {"IMPORT A, B FROM D IMPORT z;", Lines({"B", "A", "P"})},
+      {"FROM ; IMPORT A;", Lines({"P"})},
+      {"IMPORT ; FROM A IMPORT x;", Lines({"A", "P"})},
+      {"import A;", Lines({"P"})},
+      {"PROCEDURE", Lines({"P"})},
+      {"CONST c = 1; IMPORT A;", Lines({"P"})},
+      {"IMPORT\r\n  A,\r\n  B;\r\nFROM\r\nQ\r\nIMPORT x;", Lines({"Q", "B", "A", "P"})},
+  });
+}
+
+TEST(EndToEndTest, ModuleHeading) {
+  // The heading runs up to its first ";", whatever stands in it.
+  struct Case {
+    std::string source;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"MODULE P [4]; IMPORT A; END P.", Lines({"A", "P"})},
+      {"IMPLEMENTATION MODULE P; IMPORT A; END P.", Lines({"A", "P"})},
+      {"MODULE P IMPORT A; IMPORT B; END P.", Lines({"B", "P"})},
+      {"(* ; *) MODULE P; IMPORT A; END P.", Lines({"A", "P"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    ScopedTempDir dir;
+    WriteModule(dir.path(), "A", "");
+    WriteModule(dir.path(), "B", "");
+    WriteFile(dir.Path("P.MOD"), c.source);
+    ExpectSuccess(RunTool({"P"}, dir.path()), c.expected);
+  }
+}
+
+TEST(EndToEndTest, CommentsAndPragmasHideImports) {
+  ExpectSectionCases({
+      {"(* IMPORT X; *) IMPORT A;", Lines({"A", "P"})},
+      {"(* (* *) IMPORT X; *) IMPORT A;", Lines({"A", "P"})},
+      {"(*\r\nIMPORT X;\r\n*) IMPORT A;", Lines({"A", "P"})},
+      {"IMPORT A, (* X, *) B;", Lines({"B", "A", "P"})},
+      {"<* IF DEBUG *> IMPORT X; <* ELSE *> IMPORT Y; <* END *> IMPORT A;", Lines({"A", "P"})},
+      {"<* IF DEBUG *>\r\nIMPORT X;\r\n<* END *>\r\nIMPORT A;", Lines({"A", "P"})},
+      {"<* IF A *> <* IF B *> IMPORT X; <* END *> IMPORT Y; <* END *> IMPORT A;",
+       Lines({"A", "P"})},
+      {"<* ASSIGN(Debug, TRUE) *> IMPORT A; <* PUSH *> IMPORT B;", Lines({"B", "A", "P"})},
+  });
+}
+
+TEST(EndToEndTest, DeepNesting) {
+  constexpr int kDepth = 1000000;
+  struct Case {
+    std::string label;
+    std::string open;   // one opening, with any blank after it
+    std::string close;  // one closing, with any blank after it
+    int perLine;        // keeps the lines under 1024 characters
+  };
+  const std::vector<Case> cases = {
+      {"comments", "(*", "*)", 500},
+      {"conditional sections", "<* IF x *> ", "<* END *> ", 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    WriteModule(dir.path(), "A", "");
+    WriteModule(dir.path(), "X", "");
+    // The import of X stands just inside the outermost level.
+    WriteModule(dir.path(), "P",
+                Repeated(c.open, kDepth, c.perLine) + Repeated(c.close, kDepth - 1, c.perLine) +
+                    "IMPORT X;\r\n" + c.close + "\r\nIMPORT A;");
+    ExpectSuccess(RunTool({"P"}, dir.path()), Lines({"A", "P"}));
+  }
+}
+
+TEST(EndToEndTest, LongImportChain) {
+  ScopedTempDir dir;
+  const std::string expected = WriteChain(dir.path(), 2047);
+  ExpectSuccess(RunTool({"M0"}, dir.path()), expected);
+}
+
+TEST(EndToEndTest, OutputCannotBeWritten) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  struct Case {
+    std::string label;
+    int chainLength;
+  };
+  // One short line, and enough lines to fill any output buffer mid-run.
+  const std::vector<Case> cases = {{"one line", 1}, {"many lines", 2047}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    WriteChain(dir.path(), c.chainLength);
+    const ErrorOnlyRun run = RunIntoFullDevice({"M0"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    ExpectOneMessage(run.err);
+  }
+}
+
+TEST(EndToEndTest, RedirectionFile) {
+  ScopedTempDir dir;
+  const std::string prj = dir.Path("prj");
+  WriteFile(prj + "/vesk.red",
+            "A* = lib1; lib2\r\n"
+            "B* = sub\\dir\r\n"
+            "C* = " +
+                dir.Path("abs") +
+                "\r\n"
+                "*.MOD = .\r\n");
+  WriteModule(prj, "Prog", "IMPORT A1, A2, A3, B1, C1, D1;");
+  WriteFile(prj + "/Lib1/a1.mod", kLeafSource);
+  WriteModule(prj + "/lib2", "A1", "IMPORT Wrong;");  // hidden by Lib1's
+  WriteModule(prj + "/lib2", "A2", "");
+  WriteModule(prj, "A3", "");  // matches "A*" first, so never looked for here
+  WriteModule(prj + "/sub/dir", "B1", "");
+  WriteModule(dir.Path("abs"), "C1", "");
+  WriteModule(prj, "D1", "");
+  WriteModule(prj, "Wrong", "");
+
+  for (const std::string argument : {"prj\\Prog", "prj/Prog", "PRJ\\prog"}) {
+    SCOPED_TRACE(argument);
+    const std::string name = argument.substr(argument.size() - 4);
+    ExpectSuccess(RunTool({argument}, dir.path()), Lines({"D1", "C1", "B1", "A2", "A1", name}));
+  }
+}
+
+TEST(EndToEndTest, WithoutRedirectionFileOnlyBaseDirectory) {
+  ScopedTempDir dir;
+  const std::string prj = dir.Path("prj");
+  WriteModule(prj, "Prog", "IMPORT A, B, C;");
+  WriteModule(dir.path(), "A", "");  // beside the working directory, not the base
+  WriteModule(prj, "B", "");
+  WriteModule(prj + "/sub", "C", "");
+  ExpectSuccess(RunTool({"prj\\Prog"}, dir.path()), Lines({"B", "Prog"}));
+}
+
+TEST(EndToEndTest, RedirectionFileEndsAtEmptyLine) {
+  ScopedTempDir dir;
+  WriteFile(dir.Path("prj/VESK.RED"), "\r\n* = .\r\n");
+  WriteModule(dir.Path("prj"), "Prog", "");
+  ExpectSuccess(RunTool({"prj\\Prog"}, dir.path()), "");
+}
+
+TEST(EndToEndTest, RedirectionTableFull) {
+  struct Case {
+    int lines;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {2047, Lines({"Prog"})},
+      {2048, Lines({"Redirection table is full", "Prog"})},
+      {2100, Lines({"Redirection table is full", "Prog"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lines) + " redirections");
+    ScopedTempDir dir;
+    std::string table = "*.MOD = .\r\n";
+    for (int i = 1; i < c.lines; ++i) table += "N" + std::to_string(i) + " = .\r\n";
+    WriteFile(dir.Path("VESK.RED"), table);
+    WriteModule(dir.path(), "Prog", "");
+    ExpectSuccess(RunTool({"Prog"}, dir.path()), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace m2order::test

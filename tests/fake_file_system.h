@@ -1,5 +1,5 @@
-// An in-memory FileSystem for tests: files by exact path ("\" and "/" alike),
-// with every directory search recorded.
+// An in-memory FileSystem for tests: files by exact path ("\" and "/" alike,
+// "." components ignored), with every directory search recorded.
 #ifndef M2ORDER_TESTS_FAKE_FILE_SYSTEM_H_
 #define M2ORDER_TESTS_FAKE_FILE_SYSTEM_H_
 
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/program.h"
 #include "os/file_system.h"
 #include "tests/test_support.h"
 
@@ -19,13 +20,17 @@ class FakeFileSystem : public FileSystem {
   // Adds a file. Reading it fails with EIO after `failAt` bytes when given.
   void AddFile(std::string_view path, std::string contents,
                std::size_t failAt = std::string::npos) {
-    files_[Normal(path)] = File{std::move(contents), failAt};
+    files_[Normal(path)] = File{std::move(contents), failAt, true};
+  }
+  // Adds a file that searches find but that cannot be opened.
+  void AddUnopenableFile(std::string_view path) {
+    files_[Normal(path)] = File{"", std::string::npos, false};
   }
 
   std::unique_ptr<ByteSource> OpenFile(std::string_view path) override {
     opened.push_back(std::string(path));
     auto it = files_.find(Normal(path));
-    if (it == files_.end()) return nullptr;
+    if (it == files_.end() || !it->second.openable) return nullptr;
     return std::make_unique<StringSource>(it->second.contents, 5, it->second.failAt);
   }
 
@@ -44,16 +49,43 @@ class FakeFileSystem : public FileSystem {
   struct File {
     std::string contents;
     std::size_t failAt;
+    bool openable;
   };
+  // The path with "\" as "/" and without "." and empty components.
   static std::string Normal(std::string_view path) {
-    std::string normal(path);
-    for (char& c : normal) {
-      if (c == '\\') c = '/';
+    std::string normal;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+      std::size_t end = path.find_first_of("/\\", start);
+      if (end == std::string_view::npos) end = path.size();
+      const std::string_view component = path.substr(start, end - start);
+      if (!component.empty() && component != ".") {
+        if (!normal.empty()) normal += "/";
+        normal += component;
+      }
+      start = end + 1;
     }
     return normal;
   }
   std::map<std::string, File> files_;
 };
+
+// What one run of the program on a FakeFileSystem gave.
+struct ProgramResult {
+  std::string out;
+  std::vector<std::string> errors;
+  int status = -1;
+};
+
+inline ProgramResult RunProgramOn(FakeFileSystem& fileSystem, std::string_view commandLine) {
+  StringSink out;
+  CollectErrors errors;
+  ProgramResult result;
+  result.status = RunProgram(commandLine, fileSystem, out, errors);
+  result.out = out.text;
+  result.errors = errors.messages;
+  return result;
+}
 
 }  // namespace m2order::test
 
