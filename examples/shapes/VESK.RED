@@ -1,0 +1,2 @@
+Geo*.MOD = geometry
+*.MOD    = .; lib

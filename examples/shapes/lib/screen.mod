@@ -1,0 +1,8 @@
+IMPLEMENTATION MODULE Screen;
+
+IMPORT Strings;
+
+PROCEDURE WriteLine(s: ARRAY OF CHAR);
+END WriteLine;
+
+END Screen.

@@ -1,0 +1,6 @@
+IMPLEMENTATION MODULE Strings;
+
+PROCEDURE FromCard(n: CARDINAL): String;
+END FromCard;
+
+END Strings.
