@@ -1,10 +1,7 @@
 // Runs of the real m2order binary on source trees in temporary directories.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,52 +84,6 @@ std::string Repeated(const std::string& item, int count, int perLine) {
     if (i % perLine == 0) text += "\r\n";
   }
   return text + "\r\n";
-}
-
-struct ErrorOnlyRun {
-  std::string err;
-  int status = -1;
-};
-
-// Runs the binary with standard output on /dev/full, where every write fails.
-ErrorOnlyRun RunIntoFullDevice(const std::vector<std::string>& args, const std::string& cwd) {
-  ErrorOnlyRun run;
-  int errPipe[2];
-  if (::pipe(errPipe) != 0) return run;
-  const pid_t pid = ::fork();
-  if (pid < 0) return run;
-  if (pid == 0) {
-    const int full = ::open("/dev/full", O_WRONLY);
-    if (full < 0 || ::dup2(full, STDOUT_FILENO) < 0) ::_exit(125);
-    ::dup2(errPipe[1], STDERR_FILENO);
-    ::close(errPipe[0]);
-    ::close(errPipe[1]);
-    ::close(STDIN_FILENO);
-    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    std::string binary = M2ORDER_BINARY;
-    std::vector<std::string> copies(args);
-    std::vector<char*> argv{binary.data()};
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(errPipe[1]);
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(errPipe[0], buffer, sizeof buffer);
-    if (n > 0) {
-      run.err.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  ::close(errPipe[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
 }
 
 // Writes the chain M0 -> M1 -> ... -> M<count-1> into `directory` and returns
@@ -324,7 +275,8 @@ TEST(EndToEndTest, OutputCannotBeWritten) {
     SCOPED_TRACE(c.label);
     ScopedTempDir dir;
     WriteChain(dir.path(), c.chainLength);
-    const ErrorOnlyRun run = RunIntoFullDevice({"M0"}, dir.path());
+    const ToolRun run =
+        RunTool({"M0"}, dir.path(), {.stdoutFile = "/dev/full", .addressSpaceLimit = 0});
     EXPECT_EQ(run.status, 1);
     ExpectOneMessage(run.err);
   }
@@ -393,6 +345,24 @@ TEST(EndToEndTest, RedirectionTableFull) {
     WriteModule(dir.path(), "Prog", "");
     ExpectSuccess(RunTool({"Prog"}, dir.path()), c.expected);
   }
+}
+
+TEST(EndToEndTest, OutOfMemoryIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#else
+  // Every ";" of a redirection line is a directory of its own.
+  ScopedTempDir dir;
+  WriteFile(dir.Path("P.MOD"), "MODULE P;");
+  std::string redirections;
+  for (int i = 0; i < 2047; ++i) redirections += "*=" + std::string(2000, ';') + "\n";
+  WriteFile(dir.Path("VESK.RED"), redirections);
+  const ToolRun run =
+      RunTool({"P"}, dir.path(), {.stdoutFile = "", .addressSpaceLimit = 256u << 20});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "m2order: out of memory\n");
+#endif
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,14 +41,24 @@ void WriteFile(const std::string& path, std::string_view contents) {
   if (!file) throw std::runtime_error("cannot write " + path);
 }
 
-ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd) {
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
+                const ToolOptions& options) {
   int outPipe[2];
   int errPipe[2];
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    ::dup2(outPipe[1], STDOUT_FILENO);
+    if (options.stdoutFile.empty()) {
+      ::dup2(outPipe[1], STDOUT_FILENO);
+    } else {
+      const int out = ::open(options.stdoutFile.c_str(), O_WRONLY);
+      if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) ::_exit(125);
+    }
+    if (options.addressSpaceLimit != 0) {
+      const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(124);
+    }
     ::dup2(errPipe[1], STDERR_FILENO);
     ::close(STDIN_FILENO);
     ::close(outPipe[0]);

@@ -41,9 +41,17 @@ struct ToolRun {
   int status = -1;  // exit status, or 128 + signal number
 };
 
+struct ToolOptions {
+  // When set, standard output goes to this file instead of being collected.
+  std::string stdoutFile;
+  // When set, the process's address space is limited to this many bytes.
+  std::size_t addressSpaceLimit = 0;
+};
+
 // Runs the m2order binary with `args` in the working directory `cwd`, with
 // standard input closed, and collects everything it writes.
-ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd);
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
+                const ToolOptions& options = {});
 
 // Joins `lines`, each followed by CR LF: the tool's expected output.
 std::string Lines(const std::vector<std::string>& lines);
