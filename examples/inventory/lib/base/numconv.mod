@@ -1,0 +1,8 @@
+IMPLEMENTATION MODULE NumConv;
+
+FROM Strings IMPORT Assign;
+
+PROCEDURE CardToStr(n: CARDINAL; VAR s: ARRAY OF CHAR);
+END CardToStr;
+
+END NumConv.

@@ -1,0 +1,6 @@
+IMPLEMENTATION MODULE Strings;
+
+PROCEDURE Assign(source: ARRAY OF CHAR; VAR target: ARRAY OF CHAR);
+END Assign;
+
+END Strings.

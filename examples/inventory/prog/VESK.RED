@@ -1,0 +1,4 @@
+Files.MOD    = ..\lib\base\posix
+Terminal.MOD = ../lib/base/posix
+Db*.MOD      = ..\lib\db
+*.MOD        = .; ..\lib\base
