@@ -21,14 +21,26 @@ inline constexpr std::uint32_t kModuleSlots = 2048;
 inline constexpr ModuleIndex kOverflowSlot = kModuleSlots - 1;
 
 struct ModuleEntry {
-  Text<kName> name;        // as met: slot 0 from the command line, others as imported
-  Text<kName> sourcePath;  // set when the module's source is found
+  CompactText<kName> name;        // as met: slot 0 from the command line, others as imported
+  CompactText<kName> sourcePath;  // set when the module's source is found
   bool visited = false;
 };
 
 struct ModuleTable {
   std::uint32_t moduleCount = 0;  // slots 0 to moduleCount-1 hold names; never above kOverflowSlot
   std::array<ModuleEntry, kModuleSlots> entries;
+  // A place of the hash table below: slot+1 (0 while the place is free) and
+  // the top bits of the hash of the slot's name.
+  struct Place {
+    std::uint16_t slotPlusOne;
+    std::uint16_t hashBits;
+  };
+  // The slots 0 to indexed-1 by a hash of their names, with open addressing
+  // and linear probing. Kept by FindOrAddModule, which also takes in slots
+  // that were named and counted directly, as slot 0 is, and starts over when
+  // moduleCount has gone down.
+  std::array<Place, 2 * kModuleSlots> byName = {};
+  std::uint32_t indexed = 0;
 };
 
 // One element of a module's import list.

@@ -33,6 +33,24 @@ TEST(FindOrAddModuleTest, EntersEachNameOnceAndFillsUpToTheOverflowSlot) {
   EXPECT_TRUE(table->entries[kOverflowSlot].name.empty());
 }
 
+TEST(FindOrAddModuleTest, TakesInSlotsNamedDirectly) {
+  auto table = std::make_unique<ModuleTable>();
+  for (const char* name : {"P", "A", "P"}) {
+    table->entries[table->moduleCount++].name.Assign(name);
+  }
+  EXPECT_EQ(FindOrAddModule(*table, "P"), 0u);
+  EXPECT_EQ(FindOrAddModule(*table, "A"), 1u);
+  EXPECT_EQ(FindOrAddModule(*table, "B"), 3u);
+
+  // A table cut back and named anew is searched as it now is.
+  table->moduleCount = 1;
+  table->entries[0].name.Assign("Q");
+  EXPECT_EQ(FindOrAddModule(*table, "Q"), 0u);
+  EXPECT_EQ(FindOrAddModule(*table, "P"), 1u);
+  EXPECT_EQ(FindOrAddModule(*table, "B"), 2u);
+  EXPECT_EQ(FindOrAddModule(*table, "P"), 1u);
+}
+
 TEST(TraversalTest, Orders) {
   struct Case {
     std::string name;

@@ -29,10 +29,12 @@ bool ParseArgument(std::string_view commandLine, TextRef baseDirectory, TextRef 
 int RunProgram(std::string_view commandLine, FileSystem& fileSystem, LineSink& out,
                ErrorSink& errors) {
   auto run = std::make_unique<Run>(fileSystem, out, errors);
-  if (!ParseArgument(commandLine, run->baseDirectory.ref(), run->modules.entries[0].name.ref())) {
+  Text<kName> name;
+  if (!ParseArgument(commandLine, run->baseDirectory.ref(), name.ref())) {
     errors.Report("the argument is longer than " + std::to_string(kName) + " characters");
     return kExitUsage;
   }
+  run->modules.entries[0].name.Assign(name.view());
   if (run->baseDirectory.empty()) run->baseDirectory.Assign(".");
 
   const LoadResult loaded =

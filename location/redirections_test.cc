@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,7 @@
 
 #include "tests/fake_file_system.h"
 #include "tests/test_support.h"
+#include "wildcard/wildcard.h"
 
 namespace m2order {
 namespace {
@@ -292,6 +294,70 @@ TEST(ResolveDirectoryTest, CutsAtTheCapacity) {
   ResolveDirectory(base, item.ref());
   EXPECT_TRUE(item.full());
   EXPECT_EQ(item.view(), base + "\\li");
+}
+
+// The first entry whose pattern `name` matches, by trying every pattern in
+// table order.
+std::uint32_t FirstMatchByTrying(const RedirectionTable& table, std::string_view name) {
+  for (std::uint32_t i = 0; i < table.count; ++i) {
+    if (WildcardMatch(name, table.entries[i].pattern.view())) return i;
+  }
+  return table.count;
+}
+
+std::unique_ptr<RedirectionTable> IndexedTable(const std::vector<std::string>& patterns) {
+  auto table = std::make_unique<RedirectionTable>();
+  for (const std::string& pattern : patterns)
+    table->entries[table->count++].pattern.Assign(pattern);
+  IndexPatterns(*table);
+  return table;
+}
+
+TEST(PatternIndexTest, FindsTheFirstMatchingEntry) {
+  struct Case {
+    std::vector<std::string> patterns;
+    std::string name;
+    std::uint32_t expected;  // the number of patterns when none matches
+  };
+  const Case cases[] = {
+      {{"Bar*", "foo.MOD", "*"}, "FOO.mod", 1},
+      {{"*.DEF", "*o.mOD", "*"}, "Foo.MOD", 1},
+      {{"F?X*", "F?O*", "*"}, "foo", 1},
+      {{"AB*BA", "*"}, "ABA", 1},
+      {{"abc", "*"}, "ab", 1},
+      {{"*", "A*"}, "Ax", 0},
+      {{"A*", "*x", "*"}, "Bx", 1},
+      {{"*x", "A*"}, "Ax", 0},
+      {{"?", "*?", "A*"}, "AB", 1},
+      {{"\xe4*", "*"}, "\xc4x", 1},
+      {{"[*", "*]", "@*"}, "{x}", 3},
+      {{"a*", "b*"}, "", 2},
+      {{"a*", "", "*"}, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.patterns) + " for " + c.name);
+    const auto table = IndexedTable(c.patterns);
+    EXPECT_EQ(FirstMatchingRedirection(*table, c.name), c.expected);
+    EXPECT_EQ(FirstMatchByTrying(*table, c.name), c.expected);
+  }
+}
+
+TEST(PatternIndexTest, AgreesWithTryingEveryPattern) {
+  // Short patterns and names over a few letters in both cases, bytes above
+  // 0x7F and wildcards, so that prefixes and suffixes collide often.
+  std::mt19937 random(7);
+  const auto text = [&random](std::string_view alphabet, std::size_t maxLength) {
+    std::string s(random() % (maxLength + 1), ' ');
+    for (char& c : s) c = alphabet[random() % alphabet.size()];
+    return s;
+  };
+  std::vector<std::string> patterns;
+  for (int i = 0; i < 300; ++i) patterns.push_back(text("aAbB.\xe4\xc4*?", 6));
+  const auto table = IndexedTable(patterns);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = text("aAbB.\xe4\xc4", 7);
+    ASSERT_EQ(FirstMatchingRedirection(*table, name), FirstMatchByTrying(*table, name)) << name;
+  }
 }
 
 }  // namespace

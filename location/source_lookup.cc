@@ -1,7 +1,5 @@
 #include "location/source_lookup.h"
 
-#include "wildcard/wildcard.h"
-
 namespace m2order {
 
 bool FindSource(const RedirectionTable& table, FileSystem& fileSystem, std::string_view moduleName,
@@ -17,15 +15,14 @@ bool FindSource(const RedirectionTable& table, FileSystem& fileSystem, std::stri
 
 bool SearchRedirections(const RedirectionTable& table, FileSystem& fileSystem,
                         std::string_view fileName, TextRef path) {
-  for (std::uint32_t i = 0; i < table.count; ++i) {
-    const Redirection& entry = table.entries[i];
-    if (!WildcardMatch(fileName, entry.pattern.view())) continue;
-    // Only the first matching redirection is used, found or not.
+  // Only the first matching redirection is used, found or not.
+  const std::uint32_t first = FirstMatchingRedirection(table, fileName);
+  if (first < table.count) {
+    const Redirection& entry = table.entries[first];
     for (const DirNode* node = entry.directories.get(); node != nullptr; node = node->next.get()) {
       if (node->path.full()) continue;
       if (fileSystem.SearchDirectory(node->path.view(), fileName, path)) return true;
     }
-    break;
   }
   path.Clear();
   return false;

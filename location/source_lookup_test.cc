@@ -89,6 +89,15 @@ TEST_F(FindSourceTest, OnlyTheFirstMatchingRedirectionIsUsed) {
       {"=a\n*=b\n", "Foo", {"a", "b"}, "C:\\prj\\b/Foo.MOD", {"C:\\prj\\b/Foo.MOD"}},
       {"\n*=b\n", "Foo", {"b"}, "", {}},
       {"bar*=a\n", "Foo", {"a"}, "", {}},
+      {"*.mod=a\nF*=b\n", "Foo", {"a", "b"}, "C:\\prj\\a/Foo.MOD", {"C:\\prj\\a/Foo.MOD"}},
+      {"f*=b\n*.MOD=a\n", "Foo", {"a", "b"}, "C:\\prj\\b/Foo.MOD", {"C:\\prj\\b/Foo.MOD"}},
+      {"?oo*=a\n*=b\n", "Foo", {"a", "b"}, "C:\\prj\\a/Foo.MOD", {"C:\\prj\\a/Foo.MOD"}},
+      {"*o.M?d=a\n*=b\n", "Foo", {"a", "b"}, "C:\\prj\\a/Foo.MOD", {"C:\\prj\\a/Foo.MOD"}},
+      {"FOOBAR*=a\nF*.DEF=c\n*=b\n",
+       "Foo",
+       {"a", "b", "c"},
+       "C:\\prj\\b/Foo.MOD",
+       {"C:\\prj\\b/Foo.MOD"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.redirections + " module " + c.module);

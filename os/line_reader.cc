@@ -17,9 +17,25 @@ bool LineReader::Fill() {
   return true;
 }
 
+bool LineReader::TakeBufferedLine(TextRef line, std::size_t* length) {
+  const char* start = buffer_ + begin_;
+  const auto* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+  if (lf == nullptr) return false;
+  const auto taken = static_cast<std::size_t>(lf - start);
+  const std::size_t size = taken > 0 && start[taken - 1] == '\r' ? taken - 1 : taken;
+  if (size >= line.capacity()) return false;
+  std::memcpy(line.data(), start, size);
+  line.data()[size] = '\0';
+  begin_ += taken + 1;
+  ++lineNumber_;
+  *length = size;
+  return true;
+}
+
 LineStatus LineReader::ReadLine(TextRef line, std::size_t* length) {
   const std::size_t capacity = line.capacity();
   char* out = line.data();
+  if (TakeBufferedLine(line, length)) return LineStatus::kLine;
   std::size_t n = 0;  // bytes before the LF, a CR before it included
   char last = '\0';
   bool ended = false;  // the LF was found

@@ -42,6 +42,11 @@ class LineReader {
   // Makes sure buffered bytes are available; false at the end or on error.
   bool Fill();
 
+  // ReadLine for the common case of a line that lies whole in the buffer,
+  // its LF included, and fits in `line`: one search and one copy. False,
+  // having consumed nothing, for any other line.
+  bool TakeBufferedLine(TextRef line, std::size_t* length);
+
   static constexpr std::size_t kBufferSize = 16384;
 
   ByteSource& source_;

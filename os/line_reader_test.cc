@@ -54,6 +54,11 @@ TEST(LineReaderTest, LineEnds) {
       {"a\r\r\n", "[a\r]"},
       {"a\r", "[a\r]"},
       {std::string("a\0b\n\x1a\n", 6), std::string("[a\0b][\x1a]", 8)},
+      // The same after a first line, which leaves the rest in the buffer.
+      {"-\na\r\nb\r\n", "[-][a][b]"},
+      {"-\na\r\r\n", "[-][a\r]"},
+      {"-\n\r\n", "[-][]"},
+      {std::string("-\na\0b\n", 6), std::string("[-][a\0b]", 8)},
   };
   for (const std::size_t chunk : {1, 2, 7, 1 << 20}) {
     for (const Case& c : cases) {
@@ -69,8 +74,15 @@ TEST(LineReaderTest, LineLengthAroundCapacity) {
   };
   // Capacity 4: at most 3 characters; a CR LF does not count.
   const Case cases[] = {
-      {"abc\nx", "[abc][x]"},    {"abc\r\nx", "[abc][x]"}, {"abcd\nx", "!long[x]"},
-      {"abcd\r\nx", "!long[x]"}, {"abcde", "!long"},       {"abc\r", "!long"},
+      {"abc\nx", "[abc][x]"},
+      {"abc\r\nx", "[abc][x]"},
+      {"abcd\nx", "!long[x]"},
+      {"abcd\r\nx", "!long[x]"},
+      {"abcde", "!long"},
+      {"abc\r", "!long"},
+      {"-\nabc\r\nx", "[-][abc][x]"},
+      {"-\nabcd\nx", "[-]!long[x]"},
+      {"-\nabcd\r\n", "[-]!long"},
   };
   for (const std::size_t chunk : {1, 3, 1 << 20}) {
     for (const Case& c : cases) {

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unordered_map>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -16,14 +16,31 @@
 namespace m2order {
 namespace {
 
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The directory a resolved path stands for when the next component is
+// looked up in it: "." while the path is still empty.
+std::string_view DirectoryOf(const std::string& resolvedPath) {
+  return resolvedPath.empty() ? std::string_view(".") : std::string_view(resolvedPath);
+}
+
 // Only the 52 ASCII letters fold; bytes from 0x80 up are other characters
 // in other code pages and compare exactly.
 char FoldLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = FoldLetter(c);
-  return folded;
+// FNV-1a over the name with letters folded: names equal with letters folded
+// hash alike.
+std::uint64_t FoldedHash(std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : name) {
+    hash = (hash ^ static_cast<unsigned char>(FoldLetter(c))) * 1099511628211ull;
+  }
+  return hash;
+}
+
+bool FoldedEqual(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return FoldLetter(x) == FoldLetter(y); });
 }
 
 // Reads an open file descriptor, closing it when done.
@@ -72,33 +89,36 @@ struct PosixFileSystem::Listing {
     unsigned char type;  // d_type: DT_REG, DT_DIR, DT_LNK, DT_UNKNOWN, ...
   };
 
+  // Where an entry's name stands among the names with letters folded.
+  struct Folded {
+    std::uint64_t hash;   // FoldedHash of the name
+    std::uint32_t index;  // in `entries`
+  };
+
   // The entry `name` picks: the one of exactly that name, else the first in
   // byte order of those equal with letters folded; null when there is none.
   const Entry* Find(std::string_view name) const {
+    // A name equal to an entry's is equal with letters folded too, so a
+    // folded hash that no entry has settles most searches at once.
+    const auto [from, to] =
+        std::equal_range(byFolded.begin(), byFolded.end(), Folded{FoldedHash(name), 0},
+                         [](const Folded& a, const Folded& b) { return a.hash < b.hash; });
+    if (from == to) return nullptr;
     const auto exact = std::lower_bound(
         entries.begin(), entries.end(), name,
         [](const Entry& entry, std::string_view wanted) { return entry.name < wanted; });
     if (exact != entries.end() && exact->name == name) return &*exact;
-    const auto folded = firstFolded.find(Folded(name));
-    return folded == firstFolded.end() ? nullptr : &entries[folded->second];
+    for (auto it = from; it != to; ++it) {
+      if (FoldedEqual(entries[it->index].name, name)) return &entries[it->index];
+    }
+    return nullptr;
   }
 
   std::vector<Entry> entries;  // sorted by name in byte order; no "." or ".."
-  // Folded name -> index in `entries` of the first entry with that folded name.
-  std::unordered_map<std::string, std::size_t> firstFolded;
-};
-
-struct PosixFileSystem::Resolution {
-  // What the listings say about the last component of `path`.
-  enum class Last {
-    kAskStat,     // not listed, listed as a link, or of a type the listing doesn't give
-    kAbsent,      // its directory was listed and holds no such entry
-    kRegular,     // listed as a regular file
-    kNotRegular,  // listed as a directory, FIFO, device or socket
-  };
-
-  std::string path;
-  Last last = Last::kAskStat;
+  // One for each entry, sorted by hash and among equal hashes by index, so
+  // that of the names equal with letters folded the first in byte order
+  // comes first.
+  std::vector<Folded> byFolded;
 };
 
 PosixFileSystem::PosixFileSystem() = default;
@@ -107,58 +127,85 @@ PosixFileSystem::~PosixFileSystem() = default;
 std::string PosixFileSystem::Resolve(std::string_view path) { return ResolveEntry(path).path; }
 
 PosixFileSystem::Resolution PosixFileSystem::ResolveEntry(std::string_view path) {
+  // Everything up to the last separator names a directory, mostly one met
+  // before, so its resolution is looked up; only the last component is new.
+  const auto last = std::find_if(path.rbegin(), path.rend(), IsSeparator).base();
+  const std::size_t split = static_cast<std::size_t>(last - path.begin());
   Resolution result;
-  const bool absolute = !path.empty() && (path.front() == '/' || path.front() == '\\');
-  if (absolute) result.path = "/";
-  // The directory the next component is looked up in.
-  std::string directory = absolute ? "/" : ".";
-  std::size_t begin = 0;
-  while (begin <= path.size()) {
-    std::size_t end = path.find_first_of("/\\", begin);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view component = path.substr(begin, end - begin);
-    begin = end + 1;
-    if (component.empty() || component == ".") continue;
-
-    result.last = Resolution::Last::kAskStat;
-    std::string_view name = component;
-    // ".." is taken as written: following it lexically would give a different
-    // directory than the system does when the path went through a link.
-    if (component != "..") {
-      if (const Listing* listing = ListDirectory(directory)) {
-        const Listing::Entry* entry = listing->Find(component);
-        if (entry == nullptr) {
-          result.last = Resolution::Last::kAbsent;
-        } else {
-          name = entry->name;
-          switch (entry->type) {
-            case DT_REG:
-              result.last = Resolution::Last::kRegular;
-              break;
-            case DT_LNK:
-            case DT_UNKNOWN:
-              break;
-            default:
-              result.last = Resolution::Last::kNotRegular;
-              break;
-          }
-        }
-      }
-    }
-    if (!result.path.empty() && result.path.back() != '/') result.path.push_back('/');
-    result.path.append(name);
-    directory = result.path;
+  Prefix* prefix = nullptr;
+  if (split > 0) {
+    prefix = &PrefixOf(path.substr(0, split));
+    result = prefix->resolution;
   }
-  if (result.path.empty()) result.path = ".";
+  AddComponent(result, path.substr(split), prefix);
+  // A single character: push_back keeps g++ 12 at -O3 from a false
+  // -Wrestrict alarm on assigning a literal to a string.
+  if (result.path.empty()) result.path.push_back('.');
   return result;
 }
 
-const PosixFileSystem::Listing* PosixFileSystem::ListDirectory(const std::string& directory) {
+PosixFileSystem::Prefix& PosixFileSystem::PrefixOf(std::string_view prefix) {
+  const auto kept = prefixes_.find(prefix);
+  if (kept != prefixes_.end()) return kept->second;
+  Prefix result;
+  if (IsSeparator(prefix.front())) result.resolution.path.push_back('/');
+  std::size_t begin = 0;
+  while (begin < prefix.size()) {
+    const auto end = std::find_if(prefix.begin() + begin, prefix.end(), IsSeparator);
+    const auto length = static_cast<std::size_t>(end - prefix.begin()) - begin;
+    AddComponent(result.resolution, prefix.substr(begin, length));
+    begin += length + 1;
+  }
+  return prefixes_.emplace(prefix, std::move(result)).first->second;
+}
+
+const PosixFileSystem::Listing* PosixFileSystem::ListingOf(Prefix& prefix) {
+  if (!prefix.listed) {
+    prefix.listing = ListDirectory(DirectoryOf(prefix.resolution.path));
+    prefix.listed = true;
+  }
+  return prefix.listing;
+}
+
+void PosixFileSystem::AddComponent(Resolution& result, std::string_view component, Prefix* within) {
+  if (component.empty() || component == ".") return;
+  result.last = Resolution::Last::kAskStat;
+  std::string_view name = component;
+  // ".." is taken as written: following it lexically would give a different
+  // directory than the system does when the path went through a link.
+  if (component != "..") {
+    const Listing* listing =
+        within != nullptr ? ListingOf(*within) : ListDirectory(DirectoryOf(result.path));
+    if (listing != nullptr) {
+      const Listing::Entry* entry = listing->Find(component);
+      if (entry == nullptr) {
+        result.last = Resolution::Last::kAbsent;
+      } else {
+        name = entry->name;
+        switch (entry->type) {
+          case DT_REG:
+            result.last = Resolution::Last::kRegular;
+            break;
+          case DT_LNK:
+          case DT_UNKNOWN:
+            break;
+          default:
+            result.last = Resolution::Last::kNotRegular;
+            break;
+        }
+      }
+    }
+  }
+  if (!result.path.empty() && result.path.back() != '/') result.path.push_back('/');
+  result.path.append(name);
+}
+
+const PosixFileSystem::Listing* PosixFileSystem::ListDirectory(std::string_view directory) {
   const auto cached = listings_.find(directory);
   if (cached != listings_.end()) return cached->second.get();
 
   std::unique_ptr<Listing> listing;
-  if (DIR* stream = ::opendir(directory.c_str())) {
+  if (DIR* stream = ::opendir(std::string(directory).c_str())) {
     listing = std::make_unique<Listing>();
     for (;;) {
       // readdir reports both the end and a failure with null; only errno
@@ -180,10 +227,14 @@ const PosixFileSystem::Listing* PosixFileSystem::ListDirectory(const std::string
     std::vector<Listing::Entry>& entries = listing->entries;
     std::sort(entries.begin(), entries.end(),
               [](const Listing::Entry& a, const Listing::Entry& b) { return a.name < b.name; });
-    listing->firstFolded.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      listing->firstFolded.try_emplace(Folded(entries[i].name), i);
+    listing->byFolded.reserve(entries.size());
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+      listing->byFolded.push_back({FoldedHash(entries[i].name), i});
     }
+    std::sort(listing->byFolded.begin(), listing->byFolded.end(),
+              [](const Listing::Folded& a, const Listing::Folded& b) {
+                return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;
+              });
   }
   const Listing* result = listing.get();
   listings_.emplace(directory, std::move(listing));
@@ -191,15 +242,17 @@ const PosixFileSystem::Listing* PosixFileSystem::ListDirectory(const std::string
 }
 
 std::unique_ptr<ByteSource> PosixFileSystem::OpenFile(std::string_view path) {
-  const int fd = OpenNonBlocking(Resolve(path));
+  const Resolution resolved = ResolveEntry(path);
+  const int fd = OpenNonBlocking(resolved.path);
   if (fd < 0) return nullptr;
   auto source = std::make_unique<FdSource>(fd);
-  struct stat status;
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-  // Reads from a regular file never wait anyway; clearing the flag keeps the
-  // descriptor ordinary.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return nullptr;
+  // An entry listed as a regular file is one, as the listings are taken to
+  // stay true for the run; only others need the fstat. O_NONBLOCK stays set:
+  // it changes nothing for reads from a regular file.
+  if (resolved.last != Resolution::Last::kRegular) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+  }
   return source;
 }
 
@@ -207,8 +260,23 @@ bool PosixFileSystem::SearchDirectory(std::string_view directory, std::string_vi
                                       TextRef path) {
   std::string joined(directory);
   joined.push_back('/');
-  joined.append(fileName);
-  const Resolution resolved = ResolveEntry(joined);
+  Resolution resolved;
+  const bool singleComponent = !fileName.empty() && fileName != "." && fileName != ".." &&
+                               std::none_of(fileName.begin(), fileName.end(), IsSeparator);
+  if (singleComponent) {
+    // What ResolveEntry would do with joined + fileName, in steps. Most
+    // searches miss, as every directory of a redirection is searched for
+    // each module the redirection places: the listing tells so before any
+    // path is built.
+    Prefix& prefix = PrefixOf(joined);
+    const Listing* listing = ListingOf(prefix);
+    if (listing != nullptr && listing->Find(fileName) == nullptr) return false;
+    resolved = prefix.resolution;
+    AddComponent(resolved, fileName, &prefix);
+  } else {
+    joined.append(fileName);
+    resolved = ResolveEntry(joined);
+  }
   if (resolved.path.size() >= path.capacity()) return false;
   // The listing's type is the entry's own, so only links, and entries the
   // listing couldn't tell about, need a stat.

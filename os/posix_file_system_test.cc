@@ -227,5 +227,44 @@ TEST(PosixFileSystemTest, ListsEachDirectoryOnce) {
   EXPECT_EQ(Search(fresh, root, "src", "b.mod"), "src/B.MOD");
 }
 
+TEST(PosixFileSystemTest, RepeatedLookUpsAnswerAsAFreshObjectDoes) {
+  // One object keeps what it learnt from earlier look-ups; its answers must
+  // not depend on that.
+  ScopedTempDir root;
+  for (const char* file : {"src/Foo.mod", "src/foo.MOD", "src/BAR.MOD", "Lib/Sub/X.MOD"}) {
+    WriteFile(root.Path(file), file);
+  }
+  MakeDirectories(root.Path("src/D.MOD"));
+  ASSERT_EQ(::symlink("Foo.mod", root.Path("src/L.MOD").c_str()), 0);
+  const std::vector<std::pair<std::string, std::string>> searches = {
+      {"src", "foo.mod"},     {"SRC", "FOO.MOD"},
+      {"./src", "Foo.mod"},   {"src/", "bar.mod"},
+      {"src\\.", "BAR.MOD"},  {"src", "missing.mod"},
+      {"src", "d.mod"},       {"src", "l.mod"},
+      {"lib", "sub\\x.mod"},  {"lib/sub/..", "Sub/X.MOD"},
+      {"lib\\SUB", "x.mod"},  {"src", "."},
+      {"src", ".."},          {"src", ""},
+      {"nowhere", "foo.mod"},
+  };
+  ScopedChdir inRoot(root.path());
+  PosixFileSystem warm;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [directory, fileName] : searches) {
+      SCOPED_TRACE(directory + " + " + fileName);
+      PosixFileSystem fresh;
+      Text<kName> warmPath;
+      Text<kName> freshPath;
+      const bool found = fresh.SearchDirectory(directory, fileName, freshPath.ref());
+      ASSERT_EQ(warm.SearchDirectory(directory, fileName, warmPath.ref()), found);
+      if (!found) continue;
+      EXPECT_EQ(warmPath.view(), freshPath.view());
+      EXPECT_EQ(warm.Resolve(directory + "/" + fileName),
+                fresh.Resolve(directory + "/" + fileName));
+      EXPECT_EQ(ReadAll(*warm.OpenFile(warmPath.view())),
+                ReadAll(*fresh.OpenFile(freshPath.view())));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace m2order

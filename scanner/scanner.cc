@@ -1,5 +1,9 @@
 #include "scanner/scanner.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "scanner/directives.h"
 
 namespace m2order {
@@ -7,11 +11,18 @@ namespace {
 
 // Character classes by explicit ranges: the locale must not change what an
 // identifier is, and bytes from 0x80 up belong to no class.
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsIdentifierStart(char c) { return IsLetter(c); }
-bool IsIdentifierChar(char c) {
+constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool IsIdentifierStart(char c) { return IsLetter(c); }
+constexpr bool IsIdentifierChar(char c) {
   return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '$';
 }
+
+// IsIdentifierChar by byte value, for the loop that measures identifiers.
+constexpr std::array<bool, 256> kIdentifierChars = [] {
+  std::array<bool, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) table[byte] = IsIdentifierChar(static_cast<char>(byte));
+  return table;
+}();
 
 char Current(const Scanner& s) { return s.lineBuffer[s.scanPos]; }
 
@@ -34,13 +45,15 @@ void ReadToken(Scanner& s, TextRef token, bool& isIdentifier) {
     return;
   }
   isIdentifier = true;
-  char* out = token.data();
-  const std::size_t capacity = token.capacity();
-  std::size_t n = 0;
-  out[n++] = first;
-  ++s.scanPos;
-  while (n < capacity && IsIdentifierChar(Current(s))) out[n++] = s.lineBuffer[s.scanPos++];
-  if (n < capacity) out[n] = '\0';
+  // The identifier is measured first and copied in one go; the NUL that
+  // ends the line stops the measuring.
+  const char* start = s.lineBuffer.data() + s.scanPos;
+  std::size_t length = 1;
+  while (kIdentifierChars[static_cast<unsigned char>(start[length])]) ++length;
+  const std::size_t n = std::min(length, token.capacity());
+  std::memcpy(token.data(), start, n);
+  s.scanPos += static_cast<std::uint32_t>(n);
+  if (n < token.capacity()) token.data()[n] = '\0';
 }
 
 }  // namespace
@@ -84,6 +97,10 @@ void SkipComment(Scanner& scanner) {
   scanner.scanPos += 2;
   std::uint64_t depth = 1;
   for (;;) {
+    // Only "(", "*" and the NUL that ends the line can matter: jump to the
+    // next of them.
+    scanner.scanPos +=
+        static_cast<std::uint32_t>(std::strcspn(scanner.lineBuffer.data() + scanner.scanPos, "(*"));
     char ch = scanner.lineBuffer[scanner.scanPos++];
     if (ch == '\0') {
       do {

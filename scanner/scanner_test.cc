@@ -69,6 +69,7 @@ TEST(ScannerTest, Comments) {
       {"(* a *\n) still *) X", "[X]"},
       {"A (* open\n to the end", "[A]"},
       {"(* a (* b *) still open", ""},
+      {std::string("(* a\0*) B\n*) X", 14), "[X]"},
   };
   ExpectScans(std::begin(cases), std::end(cases));
 }

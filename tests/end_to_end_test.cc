@@ -358,7 +358,7 @@ TEST(EndToEndTest, OutOfMemoryIsReported) {
   for (int i = 0; i < 2047; ++i) redirections += "*=" + std::string(2000, ';') + "\n";
   WriteFile(dir.Path("VESK.RED"), redirections);
   const ToolRun run =
-      RunTool({"P"}, dir.path(), {.stdoutFile = "", .addressSpaceLimit = 256u << 20});
+      RunTool({"P"}, dir.path(), {.stdoutFile = "", .addressSpaceLimit = 128u << 20});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "m2order: out of memory\n");

@@ -12,6 +12,7 @@
 #define M2ORDER_TEXT_TEXT_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace m2order {
@@ -85,6 +86,27 @@ class Text {
 
  private:
   char data_[N] = {};
+};
+
+// A text of capacity N kept in the bytes it holds rather than in N of them,
+// for tables of thousands of mostly short texts. It holds what a Text<N>
+// given the same assignment would.
+template <std::size_t N>
+class CompactText {
+ public:
+  // As Text<N>::Assign: true iff everything fitted.
+  bool Assign(std::string_view s) {
+    Text<N> text;
+    const bool fitted = text.Assign(s);
+    text_.assign(text.view());
+    return fitted;
+  }
+  std::string_view view() const { return text_; }
+  bool empty() const { return text_.empty(); }
+  bool full() const { return text_.size() == N; }
+
+ private:
+  std::string text_;
 };
 
 // Removes the blanks at both ends of `text` in place.

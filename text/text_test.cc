@@ -87,5 +87,19 @@ TEST(TextTest, TrimFullText) {
   EXPECT_EQ(Stored(none), "abcd");
 }
 
+TEST(CompactTextTest, HoldsWhatATextOfTheSameCapacityHolds) {
+  const std::string inputs[] = {
+      "", "abc", "1234567", "12345678", "123456789", "abcdefghijk", std::string("ab\0cd", 5)};
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input);
+    Text<8> text;
+    CompactText<8> compact;
+    EXPECT_EQ(compact.Assign(input), text.Assign(input));
+    EXPECT_EQ(compact.view(), text.view());
+    EXPECT_EQ(compact.full(), text.full());
+    EXPECT_EQ(compact.empty(), text.empty());
+  }
+}
+
 }  // namespace
 }  // namespace m2order

@@ -1,0 +1,237 @@
+// Micro-benchmarks of the tool's inner loops: wildcard matching, the
+// scanner, the module table and the redirection search.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/modules.h"
+#include "location/redirections.h"
+#include "location/source_lookup.h"
+#include "os/byte_source.h"
+#include "os/console.h"
+#include "os/file_system.h"
+#include "os/line_reader.h"
+#include "scanner/scanner.h"
+#include "text/text.h"
+#include "wildcard/wildcard.h"
+
+namespace m2order {
+namespace {
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text.append(piece);
+  return text;
+}
+
+// --- WildcardMatch ---------------------------------------------------------
+
+struct MatchCase {
+  const char* label;
+  std::string name;
+  std::string pattern;
+};
+
+const std::vector<MatchCase>& MatchCases() {
+  static const std::vector<MatchCase> cases = {
+      {"prefix, match", "GeoOps0123.MOD", "Geo*.MOD"},
+      {"prefix, no match", "GeoOps0123.MOD", "GeoOld17*.MOD"},
+      {"suffix, no match", "GeoOps0123.MOD", "*17.DEF"},
+      {"question marks", "GeoOps0123.MOD", "g?o*01?3.mod"},
+      {"catch-all", "GeoOps0123.MOD", "*"},
+      // 500-character names against 100-segment patterns.
+      {"500 vs 100 x '*a' + '*b'", std::string(500, 'a'), Repeat("*a", 100) + "*b"},
+      {"500 vs 100 x '*' + 4 x '?'", std::string(500, 'a'), Repeat("*????", 100)},
+      {"500 vs 99 x '*a' + '*' + 200 x 'a' + 'b'", std::string(500, 'a'),
+       Repeat("*a", 99) + "*" + std::string(200, 'a') + "b"},
+      {"500 vs 100 x '*aaab'", Repeat("aaab", 125), Repeat("*aaab", 100) + "c"},
+  };
+  return cases;
+}
+
+void BM_WildcardMatch(benchmark::State& state) {
+  const MatchCase& c = MatchCases()[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(c.label);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(WildcardMatch(c.name, c.pattern));
+  }
+}
+BENCHMARK(BM_WildcardMatch)->DenseRange(0, 8);
+
+// --- Scanner ---------------------------------------------------------------
+
+// Hands out a string in reads of at most the reader's buffer size.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view data) : data_(data) {}
+  long Read(char* buffer, std::size_t capacity, int*) override {
+    const std::size_t n = std::min(capacity, data_.size() - pos_);
+    std::memcpy(buffer, data_.data() + pos_, n);
+    pos_ += n;
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::string_view data_;
+  std::size_t pos_ = 0;
+};
+
+// About 1 MB of source that is nearly all comments: one-line comments with
+// a nested one, or (multiLine) one comment spanning many lines.
+std::string CommentHeavySource(bool multiLine) {
+  const std::string prose =
+      "   the quick brown fox jumps over the lazy dog, 0123456789 times; x := y * 2";
+  std::string text = "MODULE Comments;\n";
+  while (text.size() < (1 << 20)) {
+    if (multiLine) {
+      text += "(*\n";
+      for (int i = 0; i < 40; ++i) text += prose + (i % 10 == 5 ? " (* nested *)\n" : "\n");
+      text += "*)\n";
+    } else {
+      for (int i = 0; i < 40; ++i) text += "(* " + prose + " (* nested *) *)\n";
+    }
+    text += "IMPORT A;\n";
+  }
+  return text;
+}
+
+void BM_ScanComments(benchmark::State& state) {
+  const std::string source = CommentHeavySource(state.range(0) != 0);
+  state.SetLabel(state.range(0) != 0 ? "multi-line comments" : "one-line comments");
+  auto scanner = std::make_unique<Scanner>();
+  Text<kName> token;
+  for (auto _ : state) {
+    MemorySource bytes(source);
+    LineReader lines(bytes);
+    OpenScanner(*scanner, lines);
+    bool isIdentifier = false;
+    std::size_t tokens = 0;
+    do {
+      NextToken(*scanner, token.ref(), isIdentifier);
+      ++tokens;
+    } while (isIdentifier || !token.empty());
+    benchmark::DoNotOptimize(tokens);
+    state.counters["tokens"] = static_cast<double>(tokens);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(BM_ScanComments)->Arg(0)->Arg(1);
+
+// --- Module table ----------------------------------------------------------
+
+std::string ModuleName(int i) {
+  static const char* const kStems[] = {"Geo", "Str", "Sys", "Win", "Kit", "Aux"};
+  return std::string(kStems[i % 6]) + "Ops" + std::to_string(10000 + i);
+}
+
+// Looks names up in a full table (kOverflowSlot names): every stored name in
+// turn (range 0), or only names that are not stored (range 1).
+void BM_FindOrAddModuleFullTable(benchmark::State& state) {
+  auto table = std::make_unique<ModuleTable>();
+  std::vector<std::string> stored;
+  for (int i = 0; i < static_cast<int>(kOverflowSlot); ++i) stored.push_back(ModuleName(i));
+  table->entries[0].name.Assign(stored[0]);
+  table->moduleCount = 1;
+  for (const std::string& name : stored) FindOrAddModule(*table, name);
+  std::vector<std::string> wanted = stored;
+  if (state.range(0) != 0) {
+    for (std::string& name : wanted) name += "X";
+  }
+  state.SetLabel(state.range(0) != 0 ? "new names" : "stored names");
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(FindOrAddModule(*table, wanted[next]));
+    next = next + 1 == wanted.size() ? 0 : next + 1;
+  }
+}
+BENCHMARK(BM_FindOrAddModuleFullTable)->Arg(0)->Arg(1);
+
+// --- Redirection search ----------------------------------------------------
+
+// Serves the redirection file from memory and finds every file in the first
+// directory searched.
+class MemoryFileSystem : public FileSystem {
+ public:
+  explicit MemoryFileSystem(std::string redirections) : redirections_(std::move(redirections)) {}
+  std::unique_ptr<ByteSource> OpenFile(std::string_view) override {
+    return std::make_unique<MemorySource>(redirections_);
+  }
+  bool SearchDirectory(std::string_view directory, std::string_view fileName,
+                       TextRef path) override {
+    return path.Assign(directory) && path.Append("/") && path.Append(fileName);
+  }
+
+ private:
+  std::string redirections_;
+};
+
+class NullSink : public LineSink {
+ public:
+  void WriteLine(std::string_view) override {}
+};
+
+// 2047 lines: 2030 that match none of the names looked up (as gen_tree.py
+// writes them), then 16 directory lines and a catch-all line.
+std::string ManyRedirections() {
+  static const char* const kStems[] = {"Geo", "Str", "Sys", "Win", "Mem", "Fmt", "Net",  "Lst",
+                                       "Tbl", "Io",  "Gfx", "Snd", "Db",  "Ui",  "Math", "Time"};
+  std::string text;
+  for (int n = 0; n < 2030; ++n) {
+    const std::string stem = kStems[n % 16];
+    const std::string number = std::to_string(n);
+    switch (n % 4) {
+      case 0:
+        text += stem + "Old" + number + "*.MOD = lib\n";
+        break;
+      case 1:
+        text += "*" + number + ".DEF = lib\n";
+        break;
+      case 2:
+        text += stem + "?" + number +
+                "?"
+                "?.SYM = lib\n";
+        break;
+      default:
+        text += "*" + stem + "*" + number + ".OBJ = lib\n";
+        break;
+    }
+  }
+  std::string all;
+  for (int d = 0; d < 16; ++d) {
+    const std::string dir = "src\\d" + std::to_string(d);
+    text += std::string(kStems[d]) + "*.MOD = " + dir + "\n";
+    all += (d == 0 ? "" : "; ") + dir;
+  }
+  return text + "* = " + all + "\n";
+}
+
+// Finds a source through a table of 2047 redirections in which only the
+// last lines match: names placed by a directory line (range 0) or by the
+// catch-all line (range 1).
+void BM_FindSourceManyRedirections(benchmark::State& state) {
+  MemoryFileSystem files(ManyRedirections());
+  auto table = std::make_unique<RedirectionTable>();
+  NullSink out;
+  LoadRedirections(*table, ".", files, out);
+  const char* const stem = state.range(0) != 0 ? "Kit" : "Geo";
+  std::vector<std::string> names;
+  for (int i = 0; i < 64; ++i) names.push_back(stem + std::string("Ops") + std::to_string(i));
+  state.SetLabel(state.range(0) != 0 ? "catch-all line" : "directory line");
+  Text<kName> path;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(FindSource(*table, files, names[next], path.ref()));
+    next = (next + 1) % names.size();
+  }
+}
+BENCHMARK(BM_FindSourceManyRedirections)->Arg(0)->Arg(1);
+
+}  // namespace
+}  // namespace m2order
+
+BENCHMARK_MAIN();

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Whole-run benchmark: builds a Release m2order and the floor program,
+# generates three trees (small, medium, max), checks that both print the
+# expected modules on each, then times them alternately and reports the peak
+# resident memory. With gm2l (Debian package gm2-12) installed, also times it
+# on copies of the medium tree and of a 1000-module tree. Ends with the
+# micro-benchmarks.
+#
+# Environment: BUILD_DIR (default build-bench), WORK_DIR (default
+# $BUILD_DIR/trees, recreated), ROUNDS and RUNS (default 6 and 10: each
+# command runs ROUNDS*RUNS times per tree), MICRO=0 to leave out the
+# micro-benchmarks.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+build="${BUILD_DIR:-$root/build-bench}"
+work="${WORK_DIR:-$build/trees}"
+rounds="${ROUNDS:-6}"
+runs="${RUNS:-10}"
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DM2ORDER_BENCH=ON -DM2ORDER_TESTS=OFF \
+  >/dev/null
+cmake --build "$build" -j >/dev/null
+tool="$build/m2order"
+floor="$build/bench/m2order_floor"
+
+echo "== machine"
+echo "cpus: $(nproc), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
+echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+echo "== trees"
+rm -rf "$work"
+mkdir -p "$work"
+generate() {
+  local name="$1"
+  shift
+  python3 "$here/gen_tree.py" "$work/$name" "$@"
+  echo "$name: $*"
+}
+generate small --modules 50
+generate medium --modules 500 --imports 6 --dirs 8 --redirections 64
+generate max --modules 2047 --imports 8 --header-lines 30 --dirs 16 --redirections 2047 \
+  --lowercase 0.3 --catch-all 0.3
+generate k1000 --modules 1000 --imports 8 --header-lines 30 --dirs 16 --redirections 2047 \
+  --lowercase 0.3 --catch-all 0.3
+
+echo "== sanity: both print the expected modules"
+for tree in small medium max k1000; do
+  (cd "$work/$tree" && "$tool" Prog | cmp - expected.txt && "$floor" floor.lst | cmp - expected.txt)
+  echo "$tree: ok ($(wc -l <"$work/$tree/expected.txt") lines)"
+done
+
+peak_kb() {
+  /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'
+}
+
+echo "== whole runs ($rounds rounds of $runs runs each, alternating)"
+for tree in small medium max; do
+  echo "$tree:"
+  python3 "$here/compare.py" --rounds "$rounds" --runs "$runs" "$work/$tree" \
+    "m2order=$tool Prog" "floor=$floor floor.lst"
+  echo "  peak RSS: m2order $(cd "$work/$tree" && peak_kb "$tool" Prog) KB," \
+    "floor $(cd "$work/$tree" && peak_kb "$floor" floor.lst) KB"
+done
+
+echo "== load: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+gm2l="$(command -v gm2-12 >/dev/null && gm2-12 -print-prog-name=gm2l || true)"
+if [[ -x "$gm2l" ]]; then
+  echo "== gm2l (GNU Modula-2 12) beside m2order"
+  for tree in medium k1000 max; do
+    # gm2l reads .mod files, finds them through -I and stops at ISO pragmas:
+    # a copy with the pragma lines taken out and every source named *.mod.
+    copy="$work/$tree-gm2l"
+    cp -r "$work/$tree" "$copy"
+    find "$copy" -iname '*.mod' | while read -r file; do
+      sed -i '/^<\*.*\*>\r\?$/d' "$file"
+      [[ "$file" == *.mod ]] || mv "$file" "${file%.*}.mod"
+    done
+    dirs="$(cd "$copy" && find . -mindepth 1 -type d -name 'd*' | sort | paste -sd:)"
+    gm2l_run=("$gm2l" -M2RTS "-I.:$dirs" -o gm2l.txt Prog.mod)
+    if ! (cd "$copy" && "${gm2l_run[@]}" >gm2l.err 2>&1) 2>/dev/null; then
+      echo "$tree: gm2l fails: $(head -1 "$copy/gm2l.err")"
+      continue
+    fi
+    echo "$tree: gm2l lists $(grep -vc '^#' "$copy/gm2l.txt") modules," \
+      "m2order $(wc -l <"$work/$tree/expected.txt")"
+    python3 "$here/compare.py" --rounds "$rounds" --runs "$runs" "$copy" \
+      "gm2l=${gm2l_run[*]}" "m2order=$tool Prog"
+  done
+fi
+
+if [[ "${MICRO:-1}" != 0 ]]; then
+  echo "== micro-benchmarks"
+  "$build/bench/m2order_micro_bench" --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true 2>&1 | grep -Ev '_(mean|stddev|cv) '
+fi
