@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "os/byte_source.h"
-#include "os/console.h"
+#include "tests/sinks.h"
 
 namespace m2order::test {
 
@@ -70,23 +70,6 @@ class StringSource : public ByteSource {
   std::size_t chunk_;
   std::size_t failAt_;
   std::size_t pos_ = 0;
-};
-
-// Collects the result lines, CR LF included.
-class StringSink : public LineSink {
- public:
-  void WriteLine(std::string_view line) override {
-    text.append(line);
-    text.append("\r\n");
-  }
-  std::string text;
-};
-
-// Collects the messages for standard error.
-class CollectErrors : public ErrorSink {
- public:
-  void Report(std::string_view message) override { messages.emplace_back(message); }
-  std::vector<std::string> messages;
 };
 
 }  // namespace m2order::test

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/reference_wildcard.h"
+
 namespace m2order {
 namespace {
 
@@ -32,24 +34,6 @@ std::string Quoted(std::string_view text) {
 
 std::string Describe(std::string_view name, std::string_view pattern) {
   return "name " + Quoted(name) + " pattern " + Quoted(pattern);
-}
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool SameCharacter(char a, char b) {
-  return a == b || (IsAsciiLetter(a) && IsAsciiLetter(b) && (a ^ 0x20) == b);
-}
-
-// Straightforward exponential definition of the match, for comparison.
-bool ReferenceMatch(std::string_view name, std::string_view pattern) {
-  if (pattern.empty()) return name.empty();
-  if (pattern[0] == '*') {
-    return ReferenceMatch(name, pattern.substr(1)) ||
-           (!name.empty() && ReferenceMatch(name.substr(1), pattern));
-  }
-  if (name.empty()) return false;
-  if (pattern[0] != '?' && !SameCharacter(pattern[0], name[0])) return false;
-  return ReferenceMatch(name.substr(1), pattern.substr(1));
 }
 
 struct MatchCase {
@@ -165,7 +149,7 @@ TEST(WildcardMatchTest, AgreesWithReferenceOnRandomInputs) {
   for (int i = 0; i < 200000; ++i) {
     const std::string name = randomText();
     const std::string pattern = randomText();
-    ASSERT_EQ(WildcardMatch(name, pattern), ReferenceMatch(name, pattern))
+    ASSERT_EQ(WildcardMatch(name, pattern), test::ReferenceMatch(name, pattern))
         << Describe(name, pattern);
   }
 }

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Usage: fuzz/run.sh SECONDS [TARGET...]
+#
+# Builds the fuzz targets in build-fuzz (configuring it with clang++ the first
+# time) and fuzzes each TARGET (default: all) for SECONDS seconds, one after
+# the other. Each target starts from its committed seed corpus, copied to
+# build-fuzz/fuzz-runs/TARGET/corpus so that new inputs stay out of the
+# source tree; crash, leak and timeout inputs land in
+# build-fuzz/fuzz-runs/TARGET/artifacts. Exits non-zero when any target
+# failed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+if (($# < 1)) || ! [[ $1 =~ ^[0-9]+$ ]]; then
+  echo "usage: fuzz/run.sh SECONDS [TARGET...]" >&2
+  exit 2
+fi
+seconds=$1
+shift
+targets=("$@")
+((${#targets[@]} > 0)) || targets=(scanner imports redirections wildcard whole_run)
+
+build=build-fuzz
+if [[ ! -f $build/CMakeCache.txt ]]; then
+  CXX=clang++ cmake -S . -B "$build" -DM2ORDER_FUZZ=ON -DM2ORDER_TESTS=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+fi
+cmake --build "$build" -j || exit 1
+
+# Longest input per target: a source line stops at 1024 characters and a
+# redirection line at 4096, so the inputs need only go a little past them;
+# the scanner gets room for long runs of lines and deep nesting.
+max_len() {
+  case $1 in
+    scanner) echo 65536 ;;
+    redirections | whole_run) echo 8192 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+failed=()
+for target in "${targets[@]}"; do
+  fuzzer=$build/fuzz/${target}_fuzzer
+  if [[ ! -x $fuzzer ]]; then
+    echo "no fuzz target $target" >&2
+    failed+=("$target")
+    continue
+  fi
+  work=$build/fuzz-runs/$target
+  mkdir -p "$work/corpus" "$work/artifacts"
+  cp -n fuzz/corpus/"$target"/* "$work/corpus/"
+  echo "== $target: $seconds s"
+  if ! "$fuzzer" "$work/corpus" -max_total_time="$seconds" -max_len="$(max_len "$target")" \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$work/artifacts/" 2>"$work/log"; then
+    failed+=("$target")
+    tail -n 40 "$work/log"
+  fi
+  grep -E '^(==[0-9]+==|SUMMARY|stat::number_of_executed_units|stat::peak_rss_mb)|Test unit written' \
+    "$work/log"
+done
+
+if ((${#failed[@]} > 0)); then
+  echo "failed: ${failed[*]} (logs in $build/fuzz-runs/TARGET/log)" >&2
+  exit 1
+fi
