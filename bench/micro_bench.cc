@@ -49,6 +49,8 @@ const std::vector<MatchCase>& MatchCases() {
       {"500 vs 100 x '*' + 4 x '?'", std::string(500, 'a'), Repeat("*????", 100)},
       {"500 vs 99 x '*a' + '*' + 200 x 'a' + 'b'", std::string(500, 'a'),
        Repeat("*a", 99) + "*" + std::string(200, 'a') + "b"},
+      {"500 vs 99 x '*a' + '*' + 200 x 'a' + 'b*'", std::string(500, 'a'),
+       Repeat("*a", 99) + "*" + std::string(200, 'a') + "b*"},
       {"500 vs 100 x '*aaab'", Repeat("aaab", 125), Repeat("*aaab", 100) + "c"},
   };
   return cases;

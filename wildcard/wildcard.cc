@@ -13,9 +13,31 @@ unsigned char Folded(char c) {
   return byte >= 0x61 && byte <= 0x7A ? static_cast<unsigned char>(byte - 0x20) : byte;
 }
 
+// True when `pattern`, which holds no "*", matches `name` character by character.
+bool MatchesPlain(std::string_view name, std::string_view pattern) {
+  if (name.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (pattern[i] != '?' && Folded(pattern[i]) != Folded(name[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WildcardMatch(std::string_view name, std::string_view pattern) {
+  // What follows the last "*" can only match the end of the name: settle it
+  // first, so that a long last segment is compared once rather than at every
+  // position the scan below would try it.
+  const std::size_t lastStar = pattern.rfind('*');
+  if (lastStar == std::string_view::npos) return MatchesPlain(name, pattern);
+  const std::size_t tail = pattern.size() - lastStar - 1;
+  if (tail > name.size() ||
+      !MatchesPlain(name.substr(name.size() - tail), pattern.substr(lastStar + 1))) {
+    return false;
+  }
+  name.remove_suffix(tail);
+  pattern.remove_suffix(tail);
+
   // Greedy scan with a single backtrack point: only the most recent "*"
   // matters, because any earlier star can absorb whatever a later retry
   // would have given it. On a mismatch the latest star takes one more name
