@@ -87,14 +87,15 @@ bool ReadImports(Run& run, const ImportNode& node, std::unique_ptr<ImportNode>* 
   *imports = std::move(reader.list);
 
   const Scanner& scanner = run.scanner;
-  const std::string path(module.sourcePath.view());
+  // The path is spelled out only for a message, never on the common path.
+  const auto path = [&module] { return std::string(module.sourcePath.view()); };
   if (scanner.stop == ScanStop::kReadError) {
-    run.errors.Report(path + ": " + ErrorText(scanner.readError));
+    run.errors.Report(path() + ": " + ErrorText(scanner.readError));
     return false;
   }
   if (scanner.stop == ScanStop::kLineTooLong) {
-    run.errors.Report("warning: " + path + ": line " + std::to_string(scanner.stopLine) + " has " +
-                      std::to_string(kSourceLine) +
+    run.errors.Report("warning: " + path() + ": line " + std::to_string(scanner.stopLine) +
+                      " has " + std::to_string(kSourceLine) +
                       " characters or more; the imports after it are not read");
   }
   return true;

@@ -10,6 +10,7 @@
 
 #include "fuzz/memory_source.h"
 #include "os/file_system.h"
+#include "tests/normal_path.h"
 
 namespace m2order::fuzz {
 
@@ -19,12 +20,12 @@ namespace m2order::fuzz {
 class MemoryFileSystem : public FileSystem {
  public:
   void AddFile(std::string_view path, std::string_view contents) {
-    files_[Normal(path)] = contents;
+    files_[test::NormalPath(path)] = contents;
   }
-  bool Has(std::string_view path) const { return files_.count(Normal(path)) != 0; }
+  bool Has(std::string_view path) const { return files_.count(test::NormalPath(path)) != 0; }
 
   std::unique_ptr<ByteSource> OpenFile(std::string_view path) override {
-    const auto it = files_.find(Normal(path));
+    const auto it = files_.find(test::NormalPath(path));
     if (it == files_.end()) return nullptr;
     return std::make_unique<MemorySource>(it->second);
   }
@@ -38,22 +39,6 @@ class MemoryFileSystem : public FileSystem {
   }
 
  private:
-  static std::string Normal(std::string_view path) {
-    std::string normal = !path.empty() && (path[0] == '/' || path[0] == '\\') ? "/" : "";
-    std::size_t begin = 0;
-    while (begin <= path.size()) {
-      std::size_t end = path.find_first_of("/\\", begin);
-      if (end == std::string_view::npos) end = path.size();
-      const std::string_view component = path.substr(begin, end - begin);
-      if (!component.empty() && component != ".") {
-        if (!normal.empty() && normal.back() != '/') normal += '/';
-        normal += component;
-      }
-      begin = end + 1;
-    }
-    return normal;
-  }
-
   std::map<std::string, std::string_view, std::less<>> files_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "driver/program.h"
 #include "os/file_system.h"
+#include "tests/normal_path.h"
 #include "tests/test_support.h"
 
 namespace m2order::test {
@@ -20,16 +21,16 @@ class FakeFileSystem : public FileSystem {
   // Adds a file. Reading it fails with EIO after `failAt` bytes when given.
   void AddFile(std::string_view path, std::string contents,
                std::size_t failAt = std::string::npos) {
-    files_[Normal(path)] = File{std::move(contents), failAt, true};
+    files_[NormalPath(path)] = File{std::move(contents), failAt, true};
   }
   // Adds a file that searches find but that cannot be opened.
   void AddUnopenableFile(std::string_view path) {
-    files_[Normal(path)] = File{"", std::string::npos, false};
+    files_[NormalPath(path)] = File{"", std::string::npos, false};
   }
 
   std::unique_ptr<ByteSource> OpenFile(std::string_view path) override {
     opened.push_back(std::string(path));
-    auto it = files_.find(Normal(path));
+    auto it = files_.find(NormalPath(path));
     if (it == files_.end() || !it->second.openable) return nullptr;
     return std::make_unique<StringSource>(it->second.contents, 5, it->second.failAt);
   }
@@ -38,7 +39,7 @@ class FakeFileSystem : public FileSystem {
                        TextRef path) override {
     const std::string joined = std::string(directory) + "/" + std::string(fileName);
     searches.push_back(joined);
-    if (files_.count(Normal(joined)) == 0) return false;
+    if (files_.count(NormalPath(joined)) == 0) return false;
     return path.Assign(joined) && !path.empty() && path.size() < path.capacity();
   }
 
@@ -51,22 +52,6 @@ class FakeFileSystem : public FileSystem {
     std::size_t failAt;
     bool openable;
   };
-  // The path with "\" as "/" and without "." and empty components.
-  static std::string Normal(std::string_view path) {
-    std::string normal;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-      std::size_t end = path.find_first_of("/\\", start);
-      if (end == std::string_view::npos) end = path.size();
-      const std::string_view component = path.substr(start, end - start);
-      if (!component.empty() && component != ".") {
-        if (!normal.empty()) normal += "/";
-        normal += component;
-      }
-      start = end + 1;
-    }
-    return normal;
-  }
   std::map<std::string, File> files_;
 };
 
