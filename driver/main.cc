@@ -2,9 +2,10 @@
 #include <unistd.h>
 
 #include <new>
+#include <string>
+#include <vector>
 
 #include "driver/program.h"
-#include "os/command_line.h"
 #include "os/console.h"
 #include "os/error.h"
 #include "os/posix_file_system.h"
@@ -14,8 +15,8 @@ int main(int argc, char** argv) {
   try {
     m2order::FdSink out(STDOUT_FILENO);
     m2order::PosixFileSystem fileSystem;
-    const int status =
-        m2order::RunProgram(m2order::JoinArguments(argc, argv), fileSystem, out, errors);
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const int status = m2order::RunProgram(arguments, fileSystem, out, errors);
     if (!out.Flush()) {
       errors.Report("cannot write standard output: " + m2order::ErrorText(out.error()));
       return m2order::kExitFailure;

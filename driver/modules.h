@@ -5,14 +5,16 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "text/text.h"
+#include "location/redirections.h"
+#include "os/console.h"
+#include "os/file_system.h"
+#include "scanner/scanner.h"
 
 namespace m2order {
-
-struct Run;
 
 using ModuleIndex = std::uint32_t;
 
@@ -21,54 +23,77 @@ inline constexpr std::uint32_t kModuleSlots = 2048;
 inline constexpr ModuleIndex kOverflowSlot = kModuleSlots - 1;
 
 struct ModuleEntry {
-  CompactText<kName> name;        // as met: slot 0 from the command line, others as imported
-  CompactText<kName> sourcePath;  // set when the module's source is found
+  std::string name;  // as met: the starting module's from the command line, others as imported
+  std::string sourcePath;  // set when the module's source is found
   bool visited = false;
 };
 
-struct ModuleTable {
-  std::uint32_t moduleCount = 0;  // slots 0 to moduleCount-1 hold names; never above kOverflowSlot
-  std::array<ModuleEntry, kModuleSlots> entries;
-  // A place of the hash table below: slot+1 (0 while the place is free) and
-  // the top bits of the hash of the slot's name.
+// The modules met so far, each under the slot where its name was first met.
+class ModuleTable {
+ public:
+  // The slot of the module called `name` (compared exactly), entering the
+  // name when it is new. Once kOverflowSlot modules are stored, every new
+  // name maps to kOverflowSlot, whose name stays empty.
+  ModuleIndex FindOrAdd(std::string_view name);
+
+  // Slots 0 to moduleCount()-1 hold the names met, in the order met.
+  std::uint32_t moduleCount() const { return static_cast<std::uint32_t>(entries_.size()); }
+  // REQUIRES: module < moduleCount() or module == kOverflowSlot.
+  ModuleEntry& operator[](ModuleIndex module) {
+    return module == kOverflowSlot ? overflow_ : entries_[module];
+  }
+  const ModuleEntry& operator[](ModuleIndex module) const {
+    return module == kOverflowSlot ? overflow_ : entries_[module];
+  }
+
+ private:
+  // A place of the hash table by name: slot+1 (0 while the place is free)
+  // and the top bits of the hash of the slot's name.
   struct Place {
     std::uint16_t slotPlusOne;
     std::uint16_t hashBits;
   };
-  // The slots 0 to indexed-1 by a hash of their names, with open addressing
-  // and linear probing. Kept by FindOrAddModule, which also takes in slots
-  // that were named and counted directly, as slot 0 is, and starts over when
-  // moduleCount has gone down.
-  std::array<Place, 2 * kModuleSlots> byName = {};
-  std::uint32_t indexed = 0;
+
+  std::vector<ModuleEntry> entries_;
+  ModuleEntry overflow_;
+  // Every stored slot by a hash of its name, with open addressing and linear probing.
+  std::array<Place, 2 * kModuleSlots> byName_ = {};
 };
 
-// One element of a module's import list.
-struct ImportNode {
-  ModuleIndex module = 0;
-  std::unique_ptr<ImportNode> next;
+// One run's walk through the modules of a program.
+class Traversal {
+ public:
+  // Sources are looked up through `redirections` and read from
+  // `fileSystem`; module names go to `out`, fatal errors and warnings to
+  // `errors`. All must outlive the traversal.
+  Traversal(const RedirectionTable& redirections, FileSystem& fileSystem, LineSink& out,
+            ErrorSink& errors)
+      : redirections_(redirections), fileSystem_(fileSystem), out_(out), errors_(errors) {}
 
-  ImportNode() = default;
-  // Releases the rest of the list one node at a time, so that lists of any
-  // length go without deep recursion.
-  ~ImportNode();
+  // Visits the module `startName` and every module it reaches: each module
+  // whose source is found is written to `out` after the modules it imports,
+  // which are visited from the last one named to the first. A module is
+  // visited once, where it is first reached. An empty name visits nothing.
+  // Returns false when a fatal error has been reported and the run must stop.
+  bool Run(std::string_view startName);
+
+  const ModuleTable& modules() const { return modules_; }
+
+ private:
+  bool Visit(ModuleIndex module);
+  // Reads the imports of `module`'s source and enters them in the table;
+  // *imports gets their slots in source order.
+  bool ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* imports);
+
+  const RedirectionTable& redirections_;
+  FileSystem& fileSystem_;
+  LineSink& out_;
+  ErrorSink& errors_;
+  ModuleTable modules_;
+  Scanner scanner_;
+  std::vector<std::string> names_;  // the names read from the current source
+  bool overflowReported_ = false;   // the full module table has been told
 };
-
-// The slot of the module called `name` (compared exactly), entering the name
-// when it is new. Once kOverflowSlot modules are stored, every new name maps
-// to kOverflowSlot and is not stored.
-ModuleIndex FindOrAddModule(ModuleTable& table, std::string_view name);
-
-// Visits the node's module unless it is already visited: looks up its
-// source; when found, reads its imports, visits them in list order and then
-// writes the module's name. Returns false when a fatal error has been
-// reported and the run must stop.
-bool VisitModule(Run& run, const ImportNode& node);
-
-// Visits the starting module (slot 0), which writes the whole output. An
-// empty starting name visits nothing and leaves moduleCount 0. Returns false
-// on a fatal error.
-bool RunTraversal(Run& run);
 
 }  // namespace m2order
 

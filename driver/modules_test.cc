@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
+#include "driver/program.h"
 #include "tests/fake_file_system.h"
 
 namespace m2order {
@@ -14,41 +14,23 @@ using test::FakeFileSystem;
 using test::Lines;
 using test::RunProgramOn;
 
-TEST(FindOrAddModuleTest, EntersEachNameOnceAndFillsUpToTheOverflowSlot) {
-  auto table = std::make_unique<ModuleTable>();
-  table->entries[0].name.Assign("P");
-  table->moduleCount = 1;
-  EXPECT_EQ(FindOrAddModule(*table, "P"), 0u);
-  EXPECT_EQ(FindOrAddModule(*table, "A"), 1u);
-  EXPECT_EQ(FindOrAddModule(*table, "a"), 2u);
-  EXPECT_EQ(FindOrAddModule(*table, "A"), 1u);
+TEST(ModuleTableTest, EntersEachNameOnceAndFillsUpToTheOverflowSlot) {
+  ModuleTable table;
+  EXPECT_EQ(table.FindOrAdd("P"), 0u);
+  EXPECT_EQ(table.FindOrAdd("A"), 1u);
+  EXPECT_EQ(table.FindOrAdd("a"), 2u);
+  EXPECT_EQ(table.FindOrAdd("A"), 1u);
+  EXPECT_EQ(table.FindOrAdd("P"), 0u);
   for (ModuleIndex i = 3; i < kOverflowSlot; ++i) {
-    EXPECT_EQ(FindOrAddModule(*table, "M" + std::to_string(i)), i);
+    EXPECT_EQ(table.FindOrAdd("M" + std::to_string(i)), i);
   }
-  EXPECT_EQ(table->moduleCount, kOverflowSlot);
-  EXPECT_EQ(FindOrAddModule(*table, "New"), kOverflowSlot);
-  EXPECT_EQ(FindOrAddModule(*table, "Newer"), kOverflowSlot);
-  EXPECT_EQ(FindOrAddModule(*table, "M100"), 100u);
-  EXPECT_EQ(table->moduleCount, kOverflowSlot);
-  EXPECT_TRUE(table->entries[kOverflowSlot].name.empty());
-}
-
-TEST(FindOrAddModuleTest, TakesInSlotsNamedDirectly) {
-  auto table = std::make_unique<ModuleTable>();
-  for (const char* name : {"P", "A", "P"}) {
-    table->entries[table->moduleCount++].name.Assign(name);
-  }
-  EXPECT_EQ(FindOrAddModule(*table, "P"), 0u);
-  EXPECT_EQ(FindOrAddModule(*table, "A"), 1u);
-  EXPECT_EQ(FindOrAddModule(*table, "B"), 3u);
-
-  // A table cut back and named anew is searched as it now is.
-  table->moduleCount = 1;
-  table->entries[0].name.Assign("Q");
-  EXPECT_EQ(FindOrAddModule(*table, "Q"), 0u);
-  EXPECT_EQ(FindOrAddModule(*table, "P"), 1u);
-  EXPECT_EQ(FindOrAddModule(*table, "B"), 2u);
-  EXPECT_EQ(FindOrAddModule(*table, "P"), 1u);
+  EXPECT_EQ(table.moduleCount(), kOverflowSlot);
+  EXPECT_EQ(table.FindOrAdd("New"), kOverflowSlot);
+  EXPECT_EQ(table.FindOrAdd("Newer"), kOverflowSlot);
+  EXPECT_EQ(table.FindOrAdd("M100"), 100u);
+  EXPECT_EQ(table[100].name, "M100");
+  EXPECT_EQ(table.moduleCount(), kOverflowSlot);
+  EXPECT_TRUE(table[kOverflowSlot].name.empty());
 }
 
 TEST(TraversalTest, Orders) {
@@ -74,7 +56,7 @@ TEST(TraversalTest, Orders) {
     for (const auto& [module, section] : c.sources) {
       files.AddFile("./" + module + ".MOD", "MODULE " + module + "; " + section);
     }
-    const test::ProgramResult result = RunProgramOn(files, "P ");
+    const test::ProgramResult result = RunProgramOn(files, {"P"});
     EXPECT_EQ(result.out, Lines(c.output));
     EXPECT_EQ(result.status, 0);
   }
@@ -84,7 +66,7 @@ TEST(TraversalTest, FoundButUnopenableSourceIsPrintedWithoutImports) {
   FakeFileSystem files;
   files.AddFile("./P.MOD", "MODULE P; IMPORT A;");
   files.AddUnopenableFile("./A.MOD");
-  EXPECT_EQ(RunProgramOn(files, "P ").out, Lines({"A", "P"}));
+  EXPECT_EQ(RunProgramOn(files, {"P"}).out, Lines({"A", "P"}));
 }
 
 // P imports M1 ... M2047: M2047 is the 2048th distinct module.
@@ -100,7 +82,7 @@ TEST(TraversalTest, FullTableDropsLaterModulesAndSaysSoOnce) {
   files.AddFile("./M1.MOD", "MODULE M1;");
   files.AddFile("./M2046.MOD", "MODULE M2046;");
   files.AddFile("./M2047.MOD", "MODULE M2047;");
-  const test::ProgramResult result = RunProgramOn(files, "P ");
+  const test::ProgramResult result = RunProgramOn(files, {"P"});
   EXPECT_EQ(result.out, Lines({"M2046", "M1", "P"}));
   ASSERT_EQ(result.errors.size(), 1u);
   EXPECT_EQ(result.errors[0],
@@ -109,13 +91,36 @@ TEST(TraversalTest, FullTableDropsLaterModulesAndSaysSoOnce) {
 
   // The overflow slot is looked up under the empty name.
   files.AddFile("./.MOD", "MODULE ; IMPORT M1;");
-  EXPECT_EQ(RunProgramOn(files, "P ").out, Lines({"M1", "", "M2046", "P"}));
+  EXPECT_EQ(RunProgramOn(files, {"P"}).out, Lines({"M1", "", "M2046", "P"}));
+}
+
+TEST(TraversalTest, ReadErrorEndsTheRun) {
+  FakeFileSystem files;
+  files.AddFile("./P.MOD", "MODULE P;\nIMPORT A;\nIMPORT B;\n", 12);
+  files.AddFile("./A.MOD", "MODULE A;");
+  const test::ProgramResult result = RunProgramOn(files, {"P"});
+  EXPECT_EQ(result.status, kExitFailure);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.errors, std::vector<std::string>{".\\./P.MOD: Input/output error"});
+}
+
+TEST(TraversalTest, LongLineStopsReadingWithAWarning) {
+  FakeFileSystem files;
+  files.AddFile("./P.MOD", "MODULE P; IMPORT A;\n" + std::string(1024, ' ') + "\nIMPORT B;");
+  files.AddFile("./A.MOD", "MODULE A;");
+  files.AddFile("./B.MOD", "MODULE B;");
+  const test::ProgramResult result = RunProgramOn(files, {"P"});
+  EXPECT_EQ(result.status, kExitOk);
+  EXPECT_EQ(result.out, Lines({"A", "P"}));
+  EXPECT_EQ(result.errors,
+            std::vector<std::string>{"warning: .\\./P.MOD: line 2 has 1024 characters or more; "
+                                     "the imports after it are not read"});
 }
 
 TEST(TraversalTest, EmptyStartingNameVisitsNothing) {
   FakeFileSystem files;
   files.AddFile("./.MOD", "MODULE ;");
-  const test::ProgramResult result = RunProgramOn(files, "src\\ ");
+  const test::ProgramResult result = RunProgramOn(files, {"src\\"});
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(files.searches.size(), 0u);

@@ -1,54 +1,63 @@
 #include "driver/program.h"
 
-#include <memory>
-#include <string>
+#include <string_view>
 
 #include "driver/modules.h"
-#include "driver/run.h"
 #include "location/redirections.h"
 #include "os/error.h"
+#include "text/text.h"
 
 namespace m2order {
+namespace {
 
-bool ParseArgument(std::string_view commandLine, TextRef baseDirectory, TextRef name) {
+inline constexpr std::string_view kTableFullMessage = "Redirection table is full";
+
+}  // namespace
+
+bool ParseArgument(const std::vector<std::string>& arguments, std::string* baseDirectory,
+                   std::string* name) {
+  std::string joined;
+  for (const std::string& argument : arguments) joined.append(argument).push_back(' ');
   // The whole argument is taken or none of it: a cut argument would name
   // another module.
-  const std::string_view argument = TrimmedView(commandLine);
-  if (argument.size() > kName) return false;
-  baseDirectory.Clear();
+  const std::string_view argument = Trim(joined);
+  if (argument.size() > kNameLimit) return false;
   const std::size_t separator = argument.find_last_of("/\\");
   if (separator == std::string_view::npos) {
-    name.Assign(argument);
+    baseDirectory->clear();
+    *name = argument;
   } else {
-    baseDirectory.Assign(argument.substr(0, separator));
-    name.Assign(argument.substr(separator + 1));
+    *baseDirectory = argument.substr(0, separator);
+    *name = argument.substr(separator + 1);
   }
   return true;
 }
 
-int RunProgram(std::string_view commandLine, FileSystem& fileSystem, LineSink& out,
+int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem, LineSink& out,
                ErrorSink& errors) {
-  auto run = std::make_unique<Run>(fileSystem, out, errors);
-  Text<kName> name;
-  if (!ParseArgument(commandLine, run->baseDirectory.ref(), name.ref())) {
-    errors.Report("the argument is longer than " + std::to_string(kName) + " characters");
+  std::string baseDirectory;
+  std::string name;
+  if (!ParseArgument(arguments, &baseDirectory, &name)) {
+    errors.Report("the argument is longer than " + std::to_string(kNameLimit) + " characters");
     return kExitUsage;
   }
-  run->modules.entries[0].name.Assign(name.view());
-  if (run->baseDirectory.empty()) run->baseDirectory.Assign(".");
+  // Without a directory in the argument, the program's folder is the current one.
+  const std::string_view base = baseDirectory.empty() ? std::string_view(".") : baseDirectory;
 
-  const LoadResult loaded =
-      LoadRedirections(run->redirections, run->baseDirectory.view(), fileSystem, out);
-  if (loaded.readFailed) {
+  RedirectionTable redirections;
+  const LoadResult loaded = LoadRedirections(base, fileSystem, &redirections);
+  if (loaded.readError != 0) {
     errors.Report(loaded.path + ": " + ErrorText(loaded.readError));
     return kExitFailure;
   }
+  if (loaded.tableFull) out.WriteLine(kTableFullMessage);
   if (loaded.tooLongLine != 0) {
     errors.Report("warning: " + loaded.path + ": line " + std::to_string(loaded.tooLongLine) +
-                  " has " + std::to_string(kRedirectionLine) +
+                  " has " + std::to_string(kRedirectionLineLimit) +
                   " characters or more; the redirections from there on are not read");
   }
-  return RunTraversal(*run) ? kExitOk : kExitFailure;
+  Traversal traversal(redirections, fileSystem, out, errors);
+  return traversal.Run(name) ? kExitOk : kExitFailure;
 }
 
 }  // namespace m2order

@@ -15,30 +15,35 @@ using test::RunProgramOn;
 
 TEST(ParseArgumentTest, SplitsAtTheLastSeparator) {
   struct Case {
-    std::string commandLine, base, name;
+    std::vector<std::string> arguments;
+    std::string base, name;
   };
   const Case cases[] = {
-      {"Prog ", "", "Prog"},
-      {"src\\Prog ", "src", "Prog"},
-      {"C:\\work/src\\Prog ", "C:\\work/src", "Prog"},
-      {"a\\b/Prog ", "a\\b", "Prog"},
-      {"\\Prog ", "", "Prog"},
-      {"/Prog ", "", "Prog"},
-      {"src\\ ", "src", ""},
-      {"C:Prog ", "", "C:Prog"},
-      {"Prog.MOD ", "", "Prog.MOD"},
-      {" \t Prog\t ", "", "Prog"},
-      {"A B ", "", "A B"},
-      {"", "", ""},
-      {"  \t ", "", ""},
+      {{"Prog"}, "", "Prog"},
+      {{"src\\Prog"}, "src", "Prog"},
+      {{"C:\\work/src\\Prog"}, "C:\\work/src", "Prog"},
+      {{"a\\b/Prog"}, "a\\b", "Prog"},
+      {{"\\Prog"}, "", "Prog"},
+      {{"/Prog"}, "", "Prog"},
+      {{"src\\"}, "src", ""},
+      {{"C:Prog"}, "", "C:Prog"},
+      {{"Prog.MOD"}, "", "Prog.MOD"},
+      {{" \t Prog\t "}, "", "Prog"},
+      {{"A", "B"}, "", "A B"},
+      {{"A ", " B"}, "", "A   B"},
+      {{"", "Prog"}, "", "Prog"},
+      {{}, "", ""},
+      {{"  \t "}, "", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.commandLine);
-    Text<kName> base("junk");
-    Text<kName> name("junk");
-    EXPECT_TRUE(ParseArgument(c.commandLine, base.ref(), name.ref()));
-    EXPECT_EQ(base.view(), c.base);
-    EXPECT_EQ(name.view(), c.name);
+    std::string joined;
+    for (const std::string& argument : c.arguments) joined += "[" + argument + "]";
+    SCOPED_TRACE(joined);
+    std::string base = "junk";
+    std::string name = "junk";
+    EXPECT_TRUE(ParseArgument(c.arguments, &base, &name));
+    EXPECT_EQ(base, c.base);
+    EXPECT_EQ(name, c.name);
   }
 }
 
@@ -46,9 +51,9 @@ TEST(ParseArgumentTest, TakesTheWholeArgumentOrNone) {
   for (const std::size_t length : {511, 512, 513}) {
     SCOPED_TRACE(length);
     const std::string argument = "d/" + std::string(length - 2, 'x');
-    Text<kName> base;
-    Text<kName> name;
-    EXPECT_EQ(ParseArgument("  " + argument + "  ", base.ref(), name.ref()), length <= 512);
+    std::string base;
+    std::string name;
+    EXPECT_EQ(ParseArgument({"  " + argument + "  "}, &base, &name), length <= 512);
   }
 }
 
@@ -56,13 +61,13 @@ TEST(RunProgramTest, BaseDirectoryAndRedirectionFile) {
   FakeFileSystem files;
   files.AddFile("./P.MOD", "MODULE P;");
   files.AddFile("src/P.MOD", "MODULE P;");
-  EXPECT_EQ(RunProgramOn(files, "P ").out, Lines({"P"}));
+  EXPECT_EQ(RunProgramOn(files, {"P"}).out, Lines({"P"}));
   EXPECT_EQ(files.opened[0], ".\\VESK.RED");
   files.opened.clear();
-  EXPECT_EQ(RunProgramOn(files, "src\\P ").out, Lines({"P"}));
+  EXPECT_EQ(RunProgramOn(files, {"src\\P"}).out, Lines({"P"}));
   EXPECT_EQ(files.opened[0], "src\\VESK.RED");
   files.opened.clear();
-  EXPECT_EQ(RunProgramOn(files, "").out, "");
+  EXPECT_EQ(RunProgramOn(files, {}).out, "");
   EXPECT_EQ(files.opened, std::vector<std::string>{".\\VESK.RED"});
 }
 
@@ -70,13 +75,13 @@ TEST(RunProgramTest, RedirectionFileFailures) {
   FakeFileSystem files;
   files.AddFile("./P.MOD", "MODULE P;");
   files.AddFile("VESK.RED", "*=.\n*=.\n", 6);
-  test::ProgramResult result = RunProgramOn(files, "P ");
+  test::ProgramResult result = RunProgramOn(files, {"P"});
   EXPECT_EQ(result.status, kExitFailure);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.errors, std::vector<std::string>{".\\VESK.RED: Input/output error"});
 
   files.AddFile("VESK.RED", "*=.\n" + std::string(4096, '=') + "\n*=nowhere\n");
-  result = RunProgramOn(files, "P ");
+  result = RunProgramOn(files, {"P"});
   EXPECT_EQ(result.status, kExitOk);
   EXPECT_EQ(result.out, Lines({"P"}));
   EXPECT_EQ(result.errors,
@@ -84,9 +89,22 @@ TEST(RunProgramTest, RedirectionFileFailures) {
                                      "the redirections from there on are not read"});
 }
 
+TEST(RunProgramTest, FullRedirectionTableIsToldBeforeTheOrder) {
+  std::string redirections;
+  for (int i = 0; i < 2047; ++i) redirections += "N" + std::to_string(i) + "=.\n";
+  FakeFileSystem files;
+  files.AddFile("./P.MOD", "MODULE P; IMPORT A;");
+  files.AddFile("./A.MOD", "MODULE A;");
+  files.AddFile("VESK.RED", redirections + "*=.\n");
+  const test::ProgramResult result = RunProgramOn(files, {"P"});
+  EXPECT_EQ(result.status, kExitOk);
+  EXPECT_EQ(result.out, Lines({"Redirection table is full", "A", "P"}));
+  EXPECT_TRUE(result.errors.empty());
+}
+
 TEST(RunProgramTest, OverlongArgumentIsRefused) {
   FakeFileSystem files;
-  const test::ProgramResult result = RunProgramOn(files, std::string(513, 'x') + " ");
+  const test::ProgramResult result = RunProgramOn(files, {std::string(513, 'x')});
   EXPECT_EQ(result.status, kExitUsage);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.errors, std::vector<std::string>{"the argument is longer than 512 characters"});

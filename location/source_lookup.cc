@@ -1,30 +1,34 @@
 #include "location/source_lookup.h"
 
+#include "text/text.h"
+
 namespace m2order {
 
 bool FindSource(const RedirectionTable& table, FileSystem& fileSystem, std::string_view moduleName,
-                TextRef sourcePath) {
-  Text<kName> fileName;
-  // A cut file name would name another file: such a module is not found.
-  if (!fileName.Assign(moduleName) || !fileName.Append(kSourceExtension) || fileName.full()) {
-    sourcePath.Clear();
+                std::string* sourcePath) {
+  std::string fileName;
+  fileName.reserve(moduleName.size() + kSourceExtension.size());
+  fileName.append(moduleName).append(kSourceExtension);
+  if (fileName.size() >= kNameLimit) {
+    sourcePath->clear();
     return false;
   }
-  return SearchRedirections(table, fileSystem, fileName.view(), sourcePath);
+  return SearchRedirections(table, fileSystem, fileName, sourcePath);
 }
 
 bool SearchRedirections(const RedirectionTable& table, FileSystem& fileSystem,
-                        std::string_view fileName, TextRef path) {
+                        std::string_view fileName, std::string* path) {
   // Only the first matching redirection is used, found or not.
-  const std::uint32_t first = FirstMatchingRedirection(table, fileName);
-  if (first < table.count) {
-    const Redirection& entry = table.entries[first];
-    for (const DirNode* node = entry.directories.get(); node != nullptr; node = node->next.get()) {
-      if (node->path.full()) continue;
-      if (fileSystem.SearchDirectory(node->path.view(), fileName, path)) return true;
+  const std::size_t first = table.FirstMatch(fileName);
+  if (first < table.size()) {
+    for (const std::string& directory : table.directories(first)) {
+      if (directory.size() >= kNameLimit) continue;
+      if (fileSystem.SearchDirectory(directory, fileName, path) && path->size() < kNameLimit) {
+        return true;
+      }
     }
   }
-  path.Clear();
+  path->clear();
   return false;
 }
 

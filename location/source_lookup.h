@@ -2,30 +2,30 @@
 #ifndef M2ORDER_LOCATION_SOURCE_LOOKUP_H_
 #define M2ORDER_LOCATION_SOURCE_LOOKUP_H_
 
+#include <string>
 #include <string_view>
 
 #include "location/redirections.h"
 #include "os/file_system.h"
-#include "text/text.h"
 
 namespace m2order {
 
 // The extension of an implementation source.
 inline constexpr std::string_view kSourceExtension = ".MOD";
 
-// Looks for the file moduleName + ".MOD". Returns true and writes its path
-// into `sourcePath` when found; otherwise returns false and leaves
-// `sourcePath` empty. A name too long to leave room for the whole extension
-// within kName-1 characters is never found.
+// Looks for the file moduleName + ".MOD". Returns true and sets *sourcePath
+// to its path when found; otherwise returns false and empties *sourcePath.
+// A file name of kNameLimit characters or more is never found.
 bool FindSource(const RedirectionTable& table, FileSystem& fileSystem, std::string_view moduleName,
-                TextRef sourcePath);
+                std::string* sourcePath);
 
 // Looks for `fileName` in the directories of the first redirection whose
-// pattern it matches, in their order, and in no other. Returns true and
-// writes the found path into `path` on success; otherwise returns false and
-// empties `path`.
+// pattern it matches, in their order, and in no other. A directory, or a
+// path found, of kNameLimit characters or more counts as holding nothing.
+// Returns true and sets *path to the found path on success; otherwise
+// returns false and empties *path.
 bool SearchRedirections(const RedirectionTable& table, FileSystem& fileSystem,
-                        std::string_view fileName, TextRef path);
+                        std::string_view fileName, std::string* path);
 
 }  // namespace m2order
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,15 +14,14 @@ namespace m2order {
 namespace {
 
 using test::FakeFileSystem;
-using test::StringSink;
 
 class FindSourceTest : public ::testing::Test {
  protected:
   // Loads `redirections` as C:\prj\VESK.RED and forgets the searches so far.
   void Load(std::string redirections) {
     fs_.AddFile("C:\\prj\\VESK.RED", std::move(redirections));
-    StringSink out;
-    LoadRedirections(*table_, "C:\\prj", fs_, out);
+    table_ = RedirectionTable();
+    LoadRedirections("C:\\prj", fs_, &table_);
     fs_.searches.clear();
   }
 
@@ -33,11 +31,11 @@ class FindSourceTest : public ::testing::Test {
       fs_.AddFile("C:\\prj\\" + dir + "\\" + std::string(name), "");
   }
 
-  bool Find(std::string_view module) { return FindSource(*table_, fs_, module, path_.ref()); }
+  bool Find(std::string_view module) { return FindSource(table_, fs_, module, &path_); }
 
   FakeFileSystem fs_;
-  std::unique_ptr<RedirectionTable> table_ = std::make_unique<RedirectionTable>();
-  Text<kName> path_;
+  RedirectionTable table_;
+  std::string path_;
 };
 
 TEST_F(FindSourceTest, StopsAtTheFirstDirectoryHoldingTheFile) {
@@ -59,9 +57,9 @@ TEST_F(FindSourceTest, StopsAtTheFirstDirectoryHoldingTheFile) {
     fs_ = FakeFileSystem();
     Load("*=d1;d2;d3\n");
     AddFiles(c.holders, "Foo.MOD");
-    path_.Assign("stale");
+    path_ = "stale";
     EXPECT_EQ(Find("Foo"), !c.path.empty());
-    EXPECT_EQ(path_.view(), c.path);
+    EXPECT_EQ(path_, c.path);
     EXPECT_EQ(fs_.searches, c.searches);
   }
 }
@@ -102,12 +100,11 @@ TEST_F(FindSourceTest, OnlyTheFirstMatchingRedirectionIsUsed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.redirections + " module " + c.module);
     fs_ = FakeFileSystem();
-    table_ = std::make_unique<RedirectionTable>();
     Load(c.redirections);
     AddFiles(c.holders, c.module + ".MOD");
-    path_.Assign("stale");
+    path_ = "stale";
     EXPECT_EQ(Find(c.module), !c.path.empty());
-    EXPECT_EQ(path_.view(), c.path);
+    EXPECT_EQ(path_, c.path);
     EXPECT_EQ(fs_.searches, c.searches);
   }
 }
@@ -128,7 +125,7 @@ TEST_F(FindSourceTest, ModuleNamesOf508CharactersOrMoreAreNotSearched) {
     SCOPED_TRACE(length);
     const std::string module(length, 'M');
     fs_.searches.clear();
-    path_.Assign("stale");
+    path_ = "stale";
     EXPECT_FALSE(Find(module));
     EXPECT_TRUE(path_.empty());
     EXPECT_EQ(fs_.searches, length == 507
@@ -153,19 +150,32 @@ TEST_F(FindSourceTest, DirectoryPathsThatFillTheCapacityAreSkipped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs_ = FakeFileSystem();
-    table_ = std::make_unique<RedirectionTable>();
     Load("*=" + c.item + ";good\n");
     AddFiles({"good"}, "Foo.MOD");
 
     EXPECT_TRUE(Find("Foo"));
-    EXPECT_EQ(path_.view(), "C:\\prj\\good/Foo.MOD");
+    EXPECT_EQ(path_, "C:\\prj\\good/Foo.MOD");
     std::vector<std::string> searches;
     if (c.searched) {
-      searches.push_back(std::string(table_->entries[0].directories->path.view()) + "/Foo.MOD");
+      searches.push_back(table_.directories(0)[0] + "/Foo.MOD");
     }
     searches.push_back("C:\\prj\\good/Foo.MOD");
     EXPECT_EQ(fs_.searches, searches);
   }
+}
+
+TEST_F(FindSourceTest, FoundPathsOf512CharactersOrMoreCountAsNotThere) {
+  const std::string shorter(496, 'd');  // with the base and "/Foo.MOD", 511 characters
+  const std::string longer(497, 'd');
+  Load("*=" + shorter + ";" + longer + "\n");
+  AddFiles({shorter}, "Foo.MOD");
+  EXPECT_TRUE(Find("Foo"));
+  EXPECT_EQ(path_.size(), 511u);
+
+  Load("*=" + longer + ";" + shorter + "\n");
+  fs_.AddFile("C:\\prj\\" + longer + "\\Foo.MOD", "");
+  EXPECT_TRUE(Find("Foo"));
+  EXPECT_EQ(path_, "C:\\prj\\" + shorter + "/Foo.MOD");
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #define M2ORDER_OS_FILE_SYSTEM_H_
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "os/byte_source.h"
-#include "text/text.h"
 
 namespace m2order {
 
@@ -16,17 +16,17 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens the regular file at `path` for reading. Returns null when the file
-  // does not exist, is not a regular file or cannot be opened; the reason is
-  // not reported.
-  virtual std::unique_ptr<ByteSource> OpenFile(std::string_view path) = 0;
+  // Opens the regular file at `path` for reading. Returns null when it
+  // cannot: *error is then 0 when there is no regular file at `path` (none
+  // at all, a directory, a FIFO, a device), else the errno value of the
+  // failure.
+  virtual std::unique_ptr<ByteSource> OpenFile(std::string_view path, int* error) = 0;
 
   // Looks for a regular file named `fileName` in `directory` and nowhere
-  // else. On success writes the file's path, by which OpenFile opens it, into
-  // `path` (NUL-terminated, so at most path.capacity()-1 characters) and
-  // returns true. Returns false otherwise; `path` is then unspecified.
+  // else. Returns true and sets *path to the file's path, by which OpenFile
+  // opens it, when there is one; returns false otherwise.
   virtual bool SearchDirectory(std::string_view directory, std::string_view fileName,
-                               TextRef path) = 0;
+                               std::string* path) = 0;
 };
 
 }  // namespace m2order

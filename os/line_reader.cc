@@ -1,5 +1,6 @@
 #include "os/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace m2order {
@@ -17,53 +18,50 @@ bool LineReader::Fill() {
   return true;
 }
 
-bool LineReader::TakeBufferedLine(TextRef line, std::size_t* length) {
+LineStatus LineReader::ReadLine(std::string_view* line) {
+  // The common case: the line lies whole in the buffer, its LF included, and
+  // is handed out where it lies.
   const char* start = buffer_ + begin_;
   const auto* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
-  if (lf == nullptr) return false;
-  const auto taken = static_cast<std::size_t>(lf - start);
-  const std::size_t size = taken > 0 && start[taken - 1] == '\r' ? taken - 1 : taken;
-  if (size >= line.capacity()) return false;
-  std::memcpy(line.data(), start, size);
-  line.data()[size] = '\0';
-  begin_ += taken + 1;
-  ++lineNumber_;
-  *length = size;
-  return true;
-}
+  if (lf != nullptr) {
+    const auto taken = static_cast<std::size_t>(lf - start);
+    const std::size_t size = taken > 0 && start[taken - 1] == '\r' ? taken - 1 : taken;
+    begin_ += taken + 1;
+    ++lineNumber_;
+    if (size >= limit_) return LineStatus::kTooLong;
+    *line = std::string_view(start, size);
+    return LineStatus::kLine;
+  }
 
-LineStatus LineReader::ReadLine(TextRef line, std::size_t* length) {
-  const std::size_t capacity = line.capacity();
-  char* out = line.data();
-  if (TakeBufferedLine(line, length)) return LineStatus::kLine;
+  // Otherwise the line is gathered across refills, keeping no more than the
+  // limit of it: a longer line is only counted.
+  spanning_.clear();
   std::size_t n = 0;  // bytes before the LF, a CR before it included
   char last = '\0';
-  bool ended = false;  // the LF was found
-  while (!ended) {
+  for (;;) {
     if (begin_ == end_ && !Fill()) {
       if (error_ != 0) return LineStatus::kError;
       if (n == 0) return LineStatus::kEnd;
       last = '\0';  // a CR at the very end of the input is an ordinary byte
       break;
     }
-    const char* start = buffer_ + begin_;
+    start = buffer_ + begin_;
     const std::size_t available = end_ - begin_;
-    const char* lf = static_cast<const char*>(std::memchr(start, '\n', available));
+    lf = static_cast<const char*>(std::memchr(start, '\n', available));
     const std::size_t take = lf == nullptr ? available : static_cast<std::size_t>(lf - start);
-    if (n < capacity) std::memcpy(out + n, start, take < capacity - n ? take : capacity - n);
+    if (n <= limit_) spanning_.append(start, std::min(take, limit_ + 1 - n));
     if (take > 0) last = start[take - 1];
     n += take;
     begin_ += take;
     if (lf != nullptr) {
       ++begin_;
-      ended = true;
+      break;
     }
   }
   ++lineNumber_;
   const std::size_t size = last == '\r' ? n - 1 : n;
-  if (size >= capacity) return LineStatus::kTooLong;
-  out[size] = '\0';
-  *length = size;
+  if (size >= limit_) return LineStatus::kTooLong;
+  *line = std::string_view(spanning_.data(), size);
   return LineStatus::kLine;
 }
 

@@ -8,30 +8,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "os/byte_source.h"
-#include "text/text.h"
 
 namespace m2order {
 
 enum class LineStatus {
-  kLine,     // a whole line was stored
-  kTooLong,  // the line did not fit; it was consumed up to its line end
+  kLine,     // a line was read
+  kTooLong,  // the line reached the limit; it was consumed up to its line end
   kEnd,      // no line is left
   kError,    // the source failed; see LineReader::error()
 };
 
 class LineReader {
  public:
-  explicit LineReader(ByteSource& source) : source_(source) {}
+  // Reads `source`, which must outlive the reader. A line of `limit`
+  // characters or more, its line end not counted, is too long.
+  LineReader(ByteSource& source, std::size_t limit) : source_(source), limit_(limit) {}
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // Reads the next line into `line`. A line of at most capacity-1 bytes is
-  // stored followed by a NUL, and *length is set to its byte count (it may
-  // hold NUL bytes of its own, so *length can exceed line.size()). A longer
-  // line is consumed and reported as kTooLong; `line` is then unspecified.
-  LineStatus ReadLine(TextRef line, std::size_t* length);
+  // Reads the next line. On kLine, *line views its bytes (which may include
+  // NUL bytes) until the next call; on anything else *line is unspecified.
+  LineStatus ReadLine(std::string_view* line);
 
   // Number of lines consumed so far, too long ones included.
   std::uint32_t lineNumber() const { return lineNumber_; }
@@ -42,20 +43,17 @@ class LineReader {
   // Makes sure buffered bytes are available; false at the end or on error.
   bool Fill();
 
-  // ReadLine for the common case of a line that lies whole in the buffer,
-  // its LF included, and fits in `line`: one search and one copy. False,
-  // having consumed nothing, for any other line.
-  bool TakeBufferedLine(TextRef line, std::size_t* length);
-
   static constexpr std::size_t kBufferSize = 16384;
 
   ByteSource& source_;
+  const std::size_t limit_;
   char buffer_[kBufferSize];
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool atEnd_ = false;
   int error_ = 0;
   std::uint32_t lineNumber_ = 0;
+  std::string spanning_;  // a line that did not lie whole in the buffer
 };
 
 }  // namespace m2order

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "tests/test_support.h"
 
@@ -12,20 +11,18 @@ namespace {
 
 using test::StringSource;
 
-// Every line of `input` as [bytes], "!long" for a line too long for the
-// capacity and "!error" for a failure, read in chunks of `chunk` bytes.
-std::string ReadAll(const std::string& input, std::size_t capacity, std::size_t chunk,
+// Every line of `input` as [bytes], "!long" for a line that reaches the
+// limit and "!error" for a failure, read in chunks of `chunk` bytes.
+std::string ReadAll(const std::string& input, std::size_t limit, std::size_t chunk,
                     std::size_t failAt = std::string::npos) {
   StringSource source(input, chunk, failAt);
-  LineReader reader(source);
-  std::vector<char> storage(capacity);
-  TextRef line(storage.data(), capacity);
+  LineReader reader(source, limit);
   std::string rendered;
   for (;;) {
-    std::size_t length = 0;
-    switch (reader.ReadLine(line, &length)) {
+    std::string_view line;
+    switch (reader.ReadLine(&line)) {
       case LineStatus::kLine:
-        rendered += "[" + std::string(line.data(), length) + "]";
+        rendered += "[" + std::string(line) + "]";
         break;
       case LineStatus::kTooLong:
         rendered += "!long";
@@ -68,11 +65,11 @@ TEST(LineReaderTest, LineEnds) {
   }
 }
 
-TEST(LineReaderTest, LineLengthAroundCapacity) {
+TEST(LineReaderTest, LineLengthAroundLimit) {
   struct Case {
     std::string input, lines;
   };
-  // Capacity 4: at most 3 characters; a CR LF does not count.
+  // Limit 4: at most 3 characters; a CR LF does not count.
   const Case cases[] = {
       {"abc\nx", "[abc][x]"},
       {"abc\r\nx", "[abc][x]"},
@@ -99,11 +96,10 @@ TEST(LineReaderTest, ReadErrorIsReported) {
 
 TEST(LineReaderTest, CountsLines) {
   StringSource source("a\nbbbbbbbb\nc\n");
-  LineReader reader(source);
-  Text<4> line;
-  std::size_t length = 0;
-  EXPECT_EQ(reader.ReadLine(line.ref(), &length), LineStatus::kLine);
-  EXPECT_EQ(reader.ReadLine(line.ref(), &length), LineStatus::kTooLong);
+  LineReader reader(source, 4);
+  std::string_view line;
+  EXPECT_EQ(reader.ReadLine(&line), LineStatus::kLine);
+  EXPECT_EQ(reader.ReadLine(&line), LineStatus::kTooLong);
   EXPECT_EQ(reader.lineNumber(), 2u);
 }
 

@@ -124,7 +124,9 @@ struct PosixFileSystem::Listing {
 PosixFileSystem::PosixFileSystem() = default;
 PosixFileSystem::~PosixFileSystem() = default;
 
-std::string PosixFileSystem::Resolve(std::string_view path) { return ResolveEntry(path).path; }
+std::string PosixFileSystem::Resolve(std::string_view path) {
+  return std::string(DirectoryOf(ResolveEntry(path).path));
+}
 
 PosixFileSystem::Resolution PosixFileSystem::ResolveEntry(std::string_view path) {
   // Everything up to the last separator names a directory, mostly one met
@@ -138,9 +140,6 @@ PosixFileSystem::Resolution PosixFileSystem::ResolveEntry(std::string_view path)
     result = prefix->resolution;
   }
   AddComponent(result, path.substr(split), prefix);
-  // A single character: push_back keeps g++ 12 at -O3 from a false
-  // -Wrestrict alarm on assigning a literal to a string.
-  if (result.path.empty()) result.path.push_back('.');
   return result;
 }
 
@@ -241,23 +240,37 @@ const PosixFileSystem::Listing* PosixFileSystem::ListDirectory(std::string_view 
   return result;
 }
 
-std::unique_ptr<ByteSource> PosixFileSystem::OpenFile(std::string_view path) {
+std::unique_ptr<ByteSource> PosixFileSystem::OpenFile(std::string_view path, int* error) {
+  *error = 0;
   const Resolution resolved = ResolveEntry(path);
+  // An empty resolution is the current directory.
+  if (resolved.path.empty() || resolved.last == Resolution::Last::kAbsent ||
+      resolved.last == Resolution::Last::kNotRegular) {
+    return nullptr;
+  }
   const int fd = OpenNonBlocking(resolved.path);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    const int reason = LastError();
+    if (reason != ENOENT && reason != ENOTDIR) *error = reason;
+    return nullptr;
+  }
   auto source = std::make_unique<FdSource>(fd);
   // An entry listed as a regular file is one, as the listings are taken to
   // stay true for the run; only others need the fstat. O_NONBLOCK stays set:
   // it changes nothing for reads from a regular file.
   if (resolved.last != Resolution::Last::kRegular) {
     struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+    if (::fstat(fd, &status) != 0) {
+      *error = LastError();
+      return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) return nullptr;
   }
   return source;
 }
 
 bool PosixFileSystem::SearchDirectory(std::string_view directory, std::string_view fileName,
-                                      TextRef path) {
+                                      std::string* path) {
   std::string joined(directory);
   joined.push_back('/');
   Resolution resolved;
@@ -277,13 +290,14 @@ bool PosixFileSystem::SearchDirectory(std::string_view directory, std::string_vi
     joined.append(fileName);
     resolved = ResolveEntry(joined);
   }
-  if (resolved.path.size() >= path.capacity()) return false;
   // The listing's type is the entry's own, so only links, and entries the
   // listing couldn't tell about, need a stat.
   const bool regular =
       resolved.last == Resolution::Last::kRegular ||
       (resolved.last == Resolution::Last::kAskStat && IsRegularFile(resolved.path));
-  return regular && path.Assign(resolved.path);
+  if (!regular) return false;
+  *path = std::move(resolved.path);
+  return true;
 }
 
 }  // namespace m2order

@@ -30,13 +30,12 @@ class PosixFileSystem : public FileSystem {
 
   // Opens `path`, resolved as above, when it names a regular file (links
   // followed). FIFOs, devices and directories are refused without blocking.
-  std::unique_ptr<ByteSource> OpenFile(std::string_view path) override;
+  std::unique_ptr<ByteSource> OpenFile(std::string_view path, int* error) override;
 
   // Resolves `directory` + "/" + `fileName` as above; found when the result
-  // names a regular file (links followed) and fits in path.capacity()-1
-  // characters. The path written is the resolved one.
+  // names a regular file (links followed). The path given is the resolved one.
   bool SearchDirectory(std::string_view directory, std::string_view fileName,
-                       TextRef path) override;
+                       std::string* path) override;
 
   // The path `path` resolves to by the rules above, whether or not it exists.
   std::string Resolve(std::string_view path);
@@ -65,7 +64,8 @@ class PosixFileSystem : public FileSystem {
     bool listed = false;
   };
 
-  // Resolve, also telling what the listings say about the last component.
+  // Resolve, also telling what the listings say about the last component;
+  // the path is empty where Resolve gives ".".
   Resolution ResolveEntry(std::string_view path);
 
   // `prefix` (a path that ends in a separator), resolved on first use.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <memory>
 #include <string>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "tests/test_support.h"
-#include "text/text.h"
 
 namespace m2order {
 namespace {
@@ -49,14 +49,18 @@ std::string ReadAll(ByteSource& source, std::size_t chunk = 4096) {
   }
 }
 
+std::unique_ptr<ByteSource> Open(PosixFileSystem& fs, std::string_view path) {
+  int error = 0;
+  return fs.OpenFile(path, &error);
+}
+
 // SearchDirectory's answer as the path it wrote, relative to `root`, or "-"
 // when it found nothing.
 std::string Search(PosixFileSystem& fs, const ScopedTempDir& root, std::string_view directory,
                    std::string_view fileName) {
-  Text<kName> path;
-  if (!fs.SearchDirectory(root.Path(directory), fileName, path.ref())) return "-";
+  std::string found;
+  if (!fs.SearchDirectory(root.Path(directory), fileName, &found)) return "-";
   const std::string prefix = root.path() + "/";
-  const std::string found(path.view());
   if (found.compare(0, prefix.size(), prefix) != 0) return "outside: " + found;
   return found.substr(prefix.size());
 }
@@ -137,36 +141,47 @@ TEST(PosixFileSystemTest, OnlyRegularFilesAreFound) {
 
     PosixFileSystem fs;
     EXPECT_EQ(Search(fs, root, ".", c.fileName), c.found ? "target.mod" : "-");
-    EXPECT_EQ(fs.OpenFile(target) != nullptr, c.found);
+    EXPECT_EQ(Open(fs, target) != nullptr, c.found);
     if (c.found) {
-      EXPECT_EQ(ReadAll(*fs.OpenFile(target)), "MODULE real; END real.\n");
+      EXPECT_EQ(ReadAll(*Open(fs, target)), "MODULE real; END real.\n");
     }
   }
 }
 
-TEST(PosixFileSystemTest, FoundPathOpensTheFileAndMustFit) {
+TEST(PosixFileSystemTest, FoundPathOpensTheFile) {
   ScopedTempDir root;
   WriteFile(root.Path("Lib/Strings.DEF"), "DEFINITION MODULE Strings;\n");
   PosixFileSystem fs;
 
-  Text<kName> path;
-  ASSERT_TRUE(fs.SearchDirectory(root.path() + "\\lib", "strings.def", path.ref()));
-  const std::string resolved = root.Path("Lib/Strings.DEF");
-  EXPECT_EQ(path.view(), resolved);
-  const std::unique_ptr<ByteSource> file = fs.OpenFile(path.view());
+  std::string path;
+  ASSERT_TRUE(fs.SearchDirectory(root.path() + "\\lib", "strings.def", &path));
+  EXPECT_EQ(path, root.Path("Lib/Strings.DEF"));
+  const std::unique_ptr<ByteSource> file = Open(fs, path);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(ReadAll(*file), "DEFINITION MODULE Strings;\n");
+}
 
-  // The path and its NUL must fit.
-  std::vector<char> exact(resolved.size() + 1, 'x');
-  ASSERT_TRUE(
-      fs.SearchDirectory(root.Path("LIB"), "STRINGS.DEF", TextRef(exact.data(), exact.size())));
-  EXPECT_EQ(std::string(exact.data()), resolved);
-  std::vector<char> noRoomForNul(resolved.size(), 'x');
-  EXPECT_FALSE(fs.SearchDirectory(root.Path("LIB"), "STRINGS.DEF",
-                                  TextRef(noRoomForNul.data(), noRoomForNul.size())));
-  Text<16> small;
-  EXPECT_FALSE(fs.SearchDirectory(root.Path("LIB"), "STRINGS.DEF", small.ref()));
+TEST(PosixFileSystemTest, OpenFileTellsAbsenceFromFailure) {
+  ScopedTempDir root;
+  WriteFile(root.Path("file.mod"), "x");
+  MakeDirectories(root.Path("dir.mod"));
+  ASSERT_EQ(::mkfifo(root.Path("fifo.mod").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("loop.mod", root.Path("loop.mod").c_str()), 0);
+  struct Case {
+    std::string path;
+    int error;  // 0: nothing there to open
+  };
+  const Case cases[] = {
+      {"missing.mod", 0}, {"dir.mod", 0},       {"fifo.mod", 0},
+      {"file.mod/x", 0},  {"missing/x.mod", 0}, {"loop.mod", ELOOP},
+  };
+  PosixFileSystem fs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    int error = -1;
+    EXPECT_EQ(fs.OpenFile(root.Path(c.path), &error), nullptr);
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 TEST(PosixFileSystemTest, OpenFileReadsWholeRegularFilesOnly) {
@@ -176,15 +191,15 @@ TEST(PosixFileSystemTest, OpenFileReadsWholeRegularFilesOnly) {
   WriteFile(root.Path("Big/Big.MOD"), big);
   PosixFileSystem fs;
 
-  const std::unique_ptr<ByteSource> file = fs.OpenFile(root.Path("big\\big.mod"));
+  const std::unique_ptr<ByteSource> file = Open(fs, root.Path("big\\big.mod"));
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(ReadAll(*file, 8192), big);
   char byte;
   int error = 0;
   EXPECT_EQ(file->Read(&byte, 1, &error), 0);
 
-  EXPECT_EQ(fs.OpenFile(root.Path("Big")), nullptr);
-  EXPECT_EQ(fs.OpenFile(root.Path("big/missing.mod")), nullptr);
+  EXPECT_EQ(Open(fs, root.Path("Big")), nullptr);
+  EXPECT_EQ(Open(fs, root.Path("big/missing.mod")), nullptr);
 }
 
 TEST(PosixFileSystemTest, ResolvesRelativeAndAbsolutePaths) {
@@ -206,10 +221,10 @@ TEST(PosixFileSystemTest, ResolvesRelativeAndAbsolutePaths) {
   PosixFileSystem fs;
   for (const auto& [path, expected] : cases) EXPECT_EQ(fs.Resolve(path), expected) << path;
 
-  Text<kName> found;
-  ASSERT_TRUE(fs.SearchDirectory("ALPHA\\Beta", "GAMMA.MOD", found.ref()));
-  EXPECT_EQ(found.view(), "Alpha/beta/Gamma.mod");
-  const std::unique_ptr<ByteSource> file = fs.OpenFile(found.view());
+  std::string found;
+  ASSERT_TRUE(fs.SearchDirectory("ALPHA\\Beta", "GAMMA.MOD", &found));
+  EXPECT_EQ(found, "Alpha/beta/Gamma.mod");
+  const std::unique_ptr<ByteSource> file = Open(fs, found);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(ReadAll(*file), "MODULE Gamma; END Gamma.\n");
 }
@@ -236,32 +251,42 @@ TEST(PosixFileSystemTest, RepeatedLookUpsAnswerAsAFreshObjectDoes) {
   }
   MakeDirectories(root.Path("src/D.MOD"));
   ASSERT_EQ(::symlink("Foo.mod", root.Path("src/L.MOD").c_str()), 0);
-  const std::vector<std::pair<std::string, std::string>> searches = {
-      {"src", "foo.mod"},     {"SRC", "FOO.MOD"},
-      {"./src", "Foo.mod"},   {"src/", "bar.mod"},
-      {"src\\.", "BAR.MOD"},  {"src", "missing.mod"},
-      {"src", "d.mod"},       {"src", "l.mod"},
-      {"lib", "sub\\x.mod"},  {"lib/sub/..", "Sub/X.MOD"},
-      {"lib\\SUB", "x.mod"},  {"src", "."},
-      {"src", ".."},          {"src", ""},
-      {"nowhere", "foo.mod"},
+  struct Case {
+    std::string directory, fileName;
+    std::string found;  // the path found, "-" for none
+  };
+  const Case cases[] = {
+      {"src", "foo.mod", "src/Foo.mod"},
+      {"SRC", "FOO.MOD", "src/Foo.mod"},
+      {"./src", "Foo.mod", "src/Foo.mod"},
+      {"src/", "bar.mod", "src/BAR.MOD"},
+      {"src\\.", "BAR.MOD", "src/BAR.MOD"},
+      {"src", "missing.mod", "-"},
+      {"src", "d.mod", "-"},
+      {"src", "l.mod", "src/L.MOD"},
+      {"lib", "sub\\x.mod", "Lib/Sub/X.MOD"},
+      {"lib/sub/..", "Sub/X.MOD", "Lib/Sub/../Sub/X.MOD"},
+      {"lib\\SUB", "x.mod", "Lib/Sub/X.MOD"},
+      {"src", ".", "-"},
+      {"src", "..", "-"},
+      {"src", "", "-"},
+      {"nowhere", "foo.mod", "-"},
   };
   ScopedChdir inRoot(root.path());
   PosixFileSystem warm;
   for (int round = 0; round < 2; ++round) {
-    for (const auto& [directory, fileName] : searches) {
-      SCOPED_TRACE(directory + " + " + fileName);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.directory + " + " + c.fileName);
       PosixFileSystem fresh;
-      Text<kName> warmPath;
-      Text<kName> freshPath;
-      const bool found = fresh.SearchDirectory(directory, fileName, freshPath.ref());
-      ASSERT_EQ(warm.SearchDirectory(directory, fileName, warmPath.ref()), found);
-      if (!found) continue;
-      EXPECT_EQ(warmPath.view(), freshPath.view());
-      EXPECT_EQ(warm.Resolve(directory + "/" + fileName),
-                fresh.Resolve(directory + "/" + fileName));
-      EXPECT_EQ(ReadAll(*warm.OpenFile(warmPath.view())),
-                ReadAll(*fresh.OpenFile(freshPath.view())));
+      std::string warmPath = "-";
+      std::string freshPath = "-";
+      fresh.SearchDirectory(c.directory, c.fileName, &freshPath);
+      warm.SearchDirectory(c.directory, c.fileName, &warmPath);
+      EXPECT_EQ(freshPath, c.found);
+      EXPECT_EQ(warmPath, c.found);
+      if (c.found == "-") continue;
+      EXPECT_EQ(warm.Resolve(c.directory + "/" + c.fileName), c.found);
+      EXPECT_EQ(ReadAll(*Open(warm, warmPath)), ReadAll(*Open(fresh, freshPath)));
     }
   }
 }

@@ -1,9 +1,8 @@
-#include "scanner/directives.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "scanner/scanner.h"
 #include "tests/scan.h"
 
 namespace m2order {
@@ -71,6 +70,8 @@ TEST(DirectivesTest, DeepNesting) {
             "[IMPORT][A]<;>");
   EXPECT_EQ(Scan(Repeat("<* IF x *>", kDepth) + Repeat("<* END *>", kDepth - 1) + "IMPORT A;"), "");
   EXPECT_EQ(Scan(Repeat("<*", kDepth) + Repeat("*>", kDepth) + " IMPORT A;"), "[IMPORT][A]<;>");
+  EXPECT_EQ(Scan(Repeat("<* ", kDepth) + "X *> IMPORT A;"), "");
+  EXPECT_EQ(Scan(Repeat("<* ", kDepth) + Repeat("X *> ", kDepth) + "IMPORT A;"), "[IMPORT][A]<;>");
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "scanner/scanner.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "scanner/directives.h"
-
 namespace m2order {
 namespace {
+
+// Stands at the start of the line once the text is exhausted. The same byte
+// met in a source where a token could start ends the text as well.
+constexpr char kEndOfText = '\x1a';
 
 // Character classes by explicit ranges: the locale must not change what an
 // identifier is, and bytes from 0x80 up belong to no class.
@@ -24,130 +25,174 @@ constexpr std::array<bool, 256> kIdentifierChars = [] {
   return table;
 }();
 
-char Current(const Scanner& s) { return s.lineBuffer[s.scanPos]; }
-
-// True when scanPos is on `first` and the next character on the line is `second`.
-bool LookingAt(const Scanner& s, char first, char second) {
-  return Current(s) == first && s.lineBuffer[s.scanPos + 1] == second;
-}
-
-// Reads the token that starts at scanPos, after SkipSeparators.
-void ReadToken(Scanner& s, TextRef token, bool& isIdentifier) {
-  const char first = Current(s);
-  if (!IsIdentifierStart(first)) {
-    isIdentifier = false;
-    if (first == kEndOfText) {
-      token.Clear();  // scanPos stays on the mark: every later call ends here too
-    } else {
-      token.Assign(std::string_view(&first, 1));
-      ++s.scanPos;
-    }
-    return;
-  }
-  isIdentifier = true;
-  // The identifier is measured first and copied in one go; the NUL that
-  // ends the line stops the measuring.
-  const char* start = s.lineBuffer.data() + s.scanPos;
-  std::size_t length = 1;
-  while (kIdentifierChars[static_cast<unsigned char>(start[length])]) ++length;
-  const std::size_t n = std::min(length, token.capacity());
-  std::memcpy(token.data(), start, n);
-  s.scanPos += static_cast<std::uint32_t>(n);
-  if (n < token.capacity()) token.data()[n] = '\0';
-}
-
 }  // namespace
 
-void OpenScanner(Scanner& scanner, LineReader& input) {
-  scanner.input = &input;
-  scanner.lineBuffer.Clear();
-  scanner.scanPos = 0;
-  scanner.stop = ScanStop::kNone;
-  scanner.stopLine = 0;
-  scanner.readError = 0;
-  scanner.directives.clear();
+void Scanner::Start(ByteSource& source) {
+  reader_.emplace(source, kSourceLineLimit);
+  line_[0] = '\0';
+  pos_ = 0;
+  stop_ = ScanStop::kNone;
+  stopLine_ = 0;
+  readError_ = 0;
+  directives_.clear();
 }
 
-void RefillLine(Scanner& scanner) {
-  scanner.scanPos = 0;
-  if (scanner.stop == ScanStop::kNone) {
-    std::size_t length = 0;
-    switch (scanner.input->ReadLine(scanner.lineBuffer.ref(), &length)) {
+bool Scanner::LookingAt(char first, char second) const {
+  return Current() == first && line_[pos_ + 1] == second;
+}
+
+Token Scanner::ReadToken(std::size_t limit) {
+  const char* start = line_ + pos_;
+  if (!IsIdentifierStart(*start)) {
+    if (*start == kEndOfText) return {};  // pos_ stays on the mark: every later call ends here too
+    ++pos_;
+    return {std::string_view(start, 1), false};
+  }
+  // The NUL that ends the line stops the measuring.
+  std::size_t length = 1;
+  while (length < limit && kIdentifierChars[static_cast<unsigned char>(start[length])]) ++length;
+  pos_ += static_cast<std::uint32_t>(length);
+  return {std::string_view(start, length), true};
+}
+
+void Scanner::ReadNextLine() {
+  pos_ = 0;
+  if (stop_ == ScanStop::kNone) {
+    std::string_view line;
+    switch (reader_->ReadLine(&line)) {
       case LineStatus::kLine:
+        std::memcpy(line_, line.data(), line.size());
+        line_[line.size()] = '\0';
         return;
       case LineStatus::kTooLong:
-        scanner.stop = ScanStop::kLineTooLong;
-        scanner.stopLine = scanner.input->lineNumber();
+        stop_ = ScanStop::kLineTooLong;
+        stopLine_ = reader_->lineNumber();
         break;
       case LineStatus::kEnd:
-        scanner.stop = ScanStop::kEndOfInput;
+        stop_ = ScanStop::kEndOfInput;
         break;
       case LineStatus::kError:
-        scanner.stop = ScanStop::kReadError;
-        scanner.readError = scanner.input->error();
+        stop_ = ScanStop::kReadError;
+        readError_ = reader_->error();
         break;
     }
   }
-  scanner.lineBuffer.Assign(std::string_view(&kEndOfText, 1));
+  line_[0] = kEndOfText;
+  line_[1] = '\0';
 }
 
-void SkipComment(Scanner& scanner) {
+void Scanner::SkipComment() {
   // Nesting is counted, not recursed into: sources may nest comments deeper
   // than any stack.
-  scanner.scanPos += 2;
+  pos_ += 2;
   std::uint64_t depth = 1;
   for (;;) {
     // Only "(", "*" and the NUL that ends the line can matter: jump to the
     // next of them.
-    scanner.scanPos +=
-        static_cast<std::uint32_t>(std::strcspn(scanner.lineBuffer.data() + scanner.scanPos, "(*"));
-    char ch = scanner.lineBuffer[scanner.scanPos++];
+    pos_ += static_cast<std::uint32_t>(std::strcspn(line_ + pos_, "(*"));
+    char ch = line_[pos_++];
     if (ch == '\0') {
       do {
-        RefillLine(scanner);
-      } while (scanner.lineBuffer[0] == '\0');
-      if (scanner.lineBuffer[0] == kEndOfText) return;
-      ch = scanner.lineBuffer[0];
-      scanner.scanPos = 1;
+        ReadNextLine();
+      } while (line_[0] == '\0');
+      if (line_[0] == kEndOfText) return;
+      ch = line_[0];
+      pos_ = 1;
     }
-    if (ch == '(' && Current(scanner) == '*') {
-      ++scanner.scanPos;
+    if (ch == '(' && Current() == '*') {
+      ++pos_;
       ++depth;
-    } else if (ch == '*' && Current(scanner) == ')') {
-      ++scanner.scanPos;
+    } else if (ch == '*' && Current() == ')') {
+      ++pos_;
       if (--depth == 0) return;
     }
   }
 }
 
-void SkipSeparators(Scanner& scanner) {
+void Scanner::SkipToToken() {
   for (;;) {
-    while (Current(scanner) == '\0') RefillLine(scanner);
-    const char ch = Current(scanner);
+    while (Current() == '\0') ReadNextLine();
+    const char ch = Current();
     if (ch == kEndOfText) return;
     if (IsBlank(ch)) {
-      ++scanner.scanPos;
-    } else if (LookingAt(scanner, '(', '*')) {
-      SkipComment(scanner);
-    } else if (LookingAt(scanner, '<', '*')) {
-      SkipPragma(scanner);
+      ++pos_;
+    } else if (LookingAt('(', '*')) {
+      SkipComment();
+    } else if (LookingAt('<', '*')) {
+      EnterPragma();
     } else {
       return;
     }
   }
 }
 
-void NextToken(Scanner& scanner, TextRef token, bool& isIdentifier) {
-  Text<kWord> word;
+Token Scanner::Next(std::size_t limit) {
   for (;;) {
-    SkipSeparators(scanner);
-    if (scanner.directives.empty()) {
-      ReadToken(scanner, token, isIdentifier);
+    SkipToToken();
+    if (directives_.empty()) return ReadToken(limit);
+    ActOnDirectiveWord(ReadToken(kPragmaWordLimit));
+  }
+}
+
+// Pragmas and conditional sections. A pragma "<* word ... *>" is passed over
+// up to its "*>". One whose first word is IF opens a conditional section,
+// which is passed over whole up to its matching END pragma, whatever its
+// condition and branches say: inside a section only the words right after
+// each "<*" are looked at, so IF nests and END closes. The words are read as
+// tokens, which may meet further pragmas first; the directive stack keeps
+// track of all of them.
+
+void Scanner::EnterPragma() {
+  pos_ += 2;
+  directives_.push_back(Directive::kPragma);
+}
+
+void Scanner::EnterSection(Directive section) {
+  directives_.push_back(section);
+  SkipPast("<*");
+}
+
+void Scanner::SkipPast(std::string_view pattern) {
+  for (;;) {
+    if (Current() == kEndOfText) return;
+    const std::string_view rest(line_ + pos_);
+    const std::size_t at = rest.find(pattern);
+    if (at != std::string_view::npos) {
+      pos_ += static_cast<std::uint32_t>(at + pattern.size());
       return;
     }
-    bool wordIsIdentifier = false;
-    ReadToken(scanner, word.ref(), wordIsIdentifier);
-    TakeDirectiveWord(scanner, word.view(), wordIsIdentifier);
+    ReadNextLine();
+  }
+}
+
+void Scanner::ActOnDirectiveWord(Token word) {
+  if (word.AtEnd()) {
+    // The end of the text ends every open pragma and section at once.
+    directives_.clear();
+    return;
+  }
+  const Directive top = directives_.back();
+  if (top == Directive::kPragma) {
+    directives_.pop_back();
+    if (word.isIdentifier && word.text == "IF") {
+      EnterSection(Directive::kSection);
+    } else if (word.Is("*") && Current() == '>') {
+      ++pos_;  // the empty pragma "<* *>"
+    } else {
+      SkipPast("*>");
+    }
+    return;
+  }
+  // Inside a section: only IF and END matter; any other word or token just
+  // moves the search on to the next "<*".
+  if (word.isIdentifier && word.text == "IF") {
+    EnterSection(Directive::kNestedSection);
+  } else if (word.isIdentifier && word.text == "END") {
+    directives_.pop_back();
+    SkipPast("*>");
+    if (top == Directive::kNestedSection) SkipPast("<*");
+  } else {
+    SkipPast("<*");
   }
 }
 

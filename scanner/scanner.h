@@ -9,73 +9,104 @@
 #ifndef M2ORDER_SCANNER_SCANNER_H_
 #define M2ORDER_SCANNER_SCANNER_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
+#include "os/byte_source.h"
 #include "os/line_reader.h"
 #include "text/text.h"
 
 namespace m2order {
 
-// Stands at the start of the line buffer once the text is exhausted. The same
-// byte met in a source where a token could start ends the text as well.
-inline constexpr char kEndOfText = '\x1a';
+struct Token {
+  std::string_view text;  // empty at the end of the text
+  bool isIdentifier = false;
 
-// Capacity of the first word of a pragma.
-inline constexpr std::size_t kWord = 64;
-
-// A pragma or conditional section being passed over, innermost last.
-enum class Directive : std::uint8_t {
-  kPragma,         // waiting for the pragma's first word
-  kSection,        // a section opened by a pragma; waiting for the word after its next "<*"
-  kNestedSection,  // the same, for a section opened inside another section
+  bool AtEnd() const { return !isIdentifier && text.empty(); }
+  bool Is(std::string_view single) const { return !isIdentifier && text == single; }
 };
 
-// Why the scanner stopped reading its input.
+// Why the scanner stopped reading its source.
 enum class ScanStop : std::uint8_t {
-  kNone,         // still reading
+  kNone,         // still reading, or never started
   kEndOfInput,   // the last line was read
-  kLineTooLong,  // a line of kSourceLine characters or more; stopLine tells which
-  kReadError,    // the input failed; readError holds the errno value
+  kLineTooLong,  // a line of kSourceLineLimit characters or more; see stopLine()
+  kReadError,    // the source failed; see readError()
 };
 
-struct Scanner {
-  Text<kSourceLine> lineBuffer;  // the current line, NUL-terminated
-  std::uint32_t scanPos = 0;     // next character to examine in lineBuffer
-  LineReader* input = nullptr;
-  ScanStop stop = ScanStop::kNone;
-  std::uint32_t stopLine = 0;
-  int readError = 0;
+class Scanner {
+ public:
+  Scanner() = default;
+  Scanner(const Scanner&) = delete;
+  Scanner& operator=(const Scanner&) = delete;
+
+  // Starts on `source`, from its beginning; reads nothing yet. The source
+  // must outlive the scanning.
+  void Start(ByteSource& source);
+
+  // The next token: an identifier (a letter followed by letters, digits, "_"
+  // and "$" on the same line) cut to `limit` characters, the rest coming out
+  // as further tokens; or one other character. At the end of the text the
+  // token is empty, and stays so on every later call. `limit` is at least 2.
+  // The token's text stays valid until the next call.
+  Token Next(std::size_t limit = kNameLimit);
+
+  ScanStop stop() const { return stop_; }
+  // The number of the line that was too long, after kLineTooLong.
+  std::uint32_t stopLine() const { return stopLine_; }
+  // The errno value of the failure, after kReadError.
+  int readError() const { return readError_; }
+
+ private:
+  // A pragma or conditional section being passed over, innermost last.
+  enum class Directive : std::uint8_t {
+    kPragma,         // waiting for the pragma's first word
+    kSection,        // waiting for the word after the next "<*" of a section
+    kNestedSection,  // the same, for a section opened inside another section
+  };
+
+  char Current() const { return line_[pos_]; }
+  bool LookingAt(char first, char second) const;
+  // Reads the token that starts at pos_.
+  Token ReadToken(std::size_t limit);
+  // Reads the next line into line_ and sets pos_ to 0. When no line is left,
+  // the line is too long or the source fails, line_ holds kEndOfText instead
+  // and nothing more is ever read.
+  void ReadNextLine();
+  // Moves pos_ to the start of the next token: past blanks, line ends and
+  // comments. A "<*" met on the way is entered with EnterPragma, so the
+  // token reached is then the first word of the innermost pragma entered.
+  void SkipToToken();
+  // Passes over the comment whose "(*" is at pos_, nested comments included.
+  void SkipComment();
+  // Moves past the "<*" at pos_; the pragma waits for its first word.
+  void EnterPragma();
+  // Opens a conditional section: passes over text up to its next "<*".
+  void EnterSection(Directive section);
+  // Hands `word`, read after the innermost pending "<*", to the directive
+  // waiting for it, and passes over what that word decides: the rest of a
+  // pragma, or text up to the next "<*" of a section.
+  void ActOnDirectiveWord(Token word);
+  // Moves pos_ just past the next occurrence of `pattern` ("<*" or "*>"),
+  // reading further lines as needed; an occurrence never spans a line end.
+  // Stops on kEndOfText where a search would begin.
+  void SkipPast(std::string_view pattern);
+
+  std::optional<LineReader> reader_;
+  // The current line, NUL-terminated; the NUL is the sentinel every scan
+  // loop stops on. A NUL byte in the line ends it early.
+  char line_[kSourceLineLimit] = {};
+  std::uint32_t pos_ = 0;  // the next character to examine in line_
+  ScanStop stop_ = ScanStop::kNone;
+  std::uint32_t stopLine_ = 0;
+  int readError_ = 0;
   // Pending directives. Kept here rather than on the call stack so that
   // nesting depth is bounded by memory only.
-  std::vector<Directive> directives;
+  std::vector<Directive> directives_;
 };
-
-// Attaches `scanner` to `input`, which must be at the start of a source. Reads nothing yet.
-void OpenScanner(Scanner& scanner, LineReader& input);
-
-// Delivers the next token into `token` (capacity 2 or more): an identifier (a
-// letter followed by letters, digits, "_" and "$" on the same line, cut at the
-// token's capacity; the rest comes out as further tokens) with `isIdentifier`
-// true, or one other character with `isIdentifier` false. At the end of the
-// text the token is empty, `isIdentifier` false, and stays so on every later
-// call.
-void NextToken(Scanner& scanner, TextRef token, bool& isIdentifier);
-
-// Reads the next line into the line buffer and sets scanPos to 0. When no
-// line is left, or the line is too long, or the input fails, the buffer holds
-// kEndOfText instead and nothing more is ever read.
-void RefillLine(Scanner& scanner);
-
-// Moves scanPos to the start of the next token: past blanks, line ends and
-// comments. A "<*" found on the way is entered with SkipPragma and passing
-// over goes on; the token reached is then the first word of the innermost
-// pragma entered.
-void SkipSeparators(Scanner& scanner);
-
-// Passes over the comment whose "(*" is at scanPos, nested comments included.
-// Stops after its "*)" or on kEndOfText.
-void SkipComment(Scanner& scanner);
 
 }  // namespace m2order
 

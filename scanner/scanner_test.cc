@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "tests/scan.h"
@@ -30,10 +32,10 @@ std::string Shown(const std::string& s) {
   return shown.size() > 80 ? shown.substr(0, 80) + "..." : shown;
 }
 
-void ExpectScans(const Case* begin, const Case* end, std::size_t capacity = 512) {
+void ExpectScans(const Case* begin, const Case* end, std::size_t limit = 512) {
   for (const Case* c = begin; c != end; ++c) {
     SCOPED_TRACE(Shown(c->source));
-    EXPECT_EQ(Scan(c->source, capacity), c->tokens);
+    EXPECT_EQ(Scan(c->source, limit), c->tokens);
   }
 }
 
@@ -94,9 +96,9 @@ TEST(ScannerTest, LineLengthAroundBuffer) {
   }
 }
 
-TEST(ScannerTest, IdentifierCutAtCapacity) {
+TEST(ScannerTest, IdentifierCutAtLimit) {
   struct CapCase {
-    std::size_t capacity;
+    std::size_t limit;
     std::string source, tokens;
   };
   const std::string letters70(70, 'a');
@@ -109,26 +111,56 @@ TEST(ScannerTest, IdentifierCutAtCapacity) {
       {512, std::string(513, 'y'), "[" + std::string(512, 'y') + "][y]"},
   };
   for (const CapCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.capacity) + ": " + c.source);
-    EXPECT_EQ(Scan(c.source, c.capacity), c.tokens);
+    SCOPED_TRACE(std::to_string(c.limit) + ": " + c.source);
+    EXPECT_EQ(Scan(c.source, c.limit), c.tokens);
   }
 }
 
 TEST(ScannerTest, EndOfTextRepeats) {
   test::StringSource bytes("A");
-  LineReader lines(bytes);
   Scanner scanner;
-  OpenScanner(scanner, lines);
-  Text<8> token;
-  bool isIdentifier = false;
-  NextToken(scanner, token.ref(), isIdentifier);
-  EXPECT_TRUE(isIdentifier);
-  for (int i = 0; i < 3; ++i) {
-    NextToken(scanner, token.ref(), isIdentifier);
-    EXPECT_FALSE(isIdentifier);
-    EXPECT_TRUE(token.empty());
+  scanner.Start(bytes);
+  EXPECT_TRUE(scanner.Next().isIdentifier);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(scanner.Next().AtEnd());
+  EXPECT_EQ(scanner.stop(), ScanStop::kEndOfInput);
+}
+
+TEST(ScannerTest, TellsWhyItStopped) {
+  struct Case {
+    std::string source;
+    std::size_t failAt;
+    ScanStop stop;
+    std::uint32_t stopLine;
+    int readError;
+  };
+  const Case cases[] = {
+      {"A\nB", std::string::npos, ScanStop::kEndOfInput, 0, 0},
+      {"A\n\n" + std::string(1024, 'x') + "\nB", std::string::npos, ScanStop::kLineTooLong, 3, 0},
+      {"A\nB\nC", 3, ScanStop::kReadError, 0, EIO},
+      {"A \x1A B", std::string::npos, ScanStop::kNone, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source.substr(0, 10));
+    test::StringSource bytes(c.source, 7, c.failAt);
+    Scanner scanner;
+    scanner.Start(bytes);
+    while (!scanner.Next().AtEnd()) {
+    }
+    EXPECT_EQ(scanner.stop(), c.stop);
+    EXPECT_EQ(scanner.stopLine(), c.stopLine);
+    EXPECT_EQ(scanner.readError(), c.readError);
   }
-  EXPECT_EQ(scanner.stop, ScanStop::kEndOfInput);
+}
+
+TEST(ScannerTest, StartsAfreshOnEachSource) {
+  test::StringSource first("(* open comment\n<* IF x *> A");
+  test::StringSource second("B");
+  Scanner scanner;
+  scanner.Start(first);
+  EXPECT_TRUE(scanner.Next().AtEnd());
+  scanner.Start(second);
+  EXPECT_EQ(scanner.Next().text, "B");
+  EXPECT_EQ(scanner.stop(), ScanStop::kNone);
 }
 
 TEST(ScannerTest, DeeplyNestedComments) {

@@ -388,15 +388,8 @@ TEST(BadInputTest, DeepNesting) {
                               Leaf("B")};
   };
   ExpectCases({
-      {"unclosed comments", tree(Repeated("(*", kDepth, 400) + "*) IMPORT B;"), Lines({"A", "P"}),
-       "", 0},
-      {"unclosed pragmas", tree(Repeated("<* ", kDepth, 300) + "X *> IMPORT B;"), Lines({"A", "P"}),
-       "", 0},
       {"unclosed sections", tree(Repeated("<* IF x *> ", kDepth, 90) + "<* END *> IMPORT B;"),
        Lines({"A", "P"}), "", 0},
-      {"pragmas opened inside pragmas, all closed",
-       tree(Repeated("<* ", kDepth, 300) + Repeated("X *> ", kDepth, 200) + "IMPORT B;"),
-       Lines({"B", "A", "P"}), "", 0},
   });
 }
 

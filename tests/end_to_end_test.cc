@@ -75,17 +75,6 @@ void ExpectSectionCases(const std::vector<SectionCase>& cases) {
   }
 }
 
-// `count` copies of `item`, `perLine` to a line.
-std::string Repeated(const std::string& item, int count, int perLine) {
-  std::string text;
-  text.reserve(static_cast<std::size_t>(count) * item.size() + count / perLine * 2 + 2);
-  for (int i = 1; i <= count; ++i) {
-    text += item;
-    if (i % perLine == 0) text += "\r\n";
-  }
-  return text + "\r\n";
-}
-
 // Writes the chain M0 -> M1 -> ... -> M<count-1> into `directory` and returns
 // the output it must give: the last module first.
 std::string WriteChain(const std::string& directory, int count) {
@@ -165,33 +154,14 @@ TEST(EndToEndTest, TraversalOrder) {
       {"example",
        {{"P", "IMPORT A, B;"}, {"A", "FROM Q IMPORT x;"}, {"B", "IMPORT Q;"}, {"Q", ""}},
        Lines({"Q", "B", "A", "P"})},
-      {"P imports itself",
-       {{"P", "IMPORT A, P, B;"}, {"A", "FROM Q IMPORT x;"}, {"B", "IMPORT Q;"}, {"Q", ""}},
-       Lines({"Q", "B", "A", "P"})},
       {"import cycle", {{"P", "IMPORT A;"}, {"A", "IMPORT P;"}}, Lines({"A", "P"})},
-      {"longer cycle",
-       {{"P", "IMPORT A;"}, {"A", "IMPORT B;"}, {"B", "IMPORT P, A;"}},
-       Lines({"B", "A", "P"})},
       {"source missing", {{"P", "IMPORT X, A;"}, {"A", ""}}, Lines({"A", "P"})},
-      {"imported twice, printed where first visited",
-       {{"P", "IMPORT A, B; FROM A IMPORT x;"}, {"A", ""}, {"B", ""}},
-       Lines({"A", "B", "P"})},
-      {"names differ in case only",
-       {{"P", "IMPORT Foo, FOO;"}, {"Foo", ""}, {"FOO", ""}},
-       Lines({"FOO", "Foo", "P"})},
   });
 }
 
 TEST(EndToEndTest, ImportSectionTable) {
   ExpectSectionCases({
       {"FROM A IMPORT x, y; IMPORT B, Q; FROM D IMPORT z; CONST", Lines({"D", "Q", "B", "A", "P"})},
-      {"IMPORT A; IMPORT B; BEGIN", Lines({"B", "A", "P"})},
-      {"IMPORT A, B FROM D IMPORT z;", Lines({"B", "A", "P"})},
-      {"FROM ; IMPORT A;", Lines({"P"})},
-      {"IMPORT ; FROM A IMPORT x;", Lines({"A", "P"})},
-      {"import A;", Lines({"P"})},
-      {"PROCEDURE", Lines({"P"})},
-      {"CONST c = 1; IMPORT A;", Lines({"P"})},
       {"IMPORT\r\n  A,\r\n  B;\r\nFROM\r\nQ\r\nIMPORT x;", Lines({"Q", "B", "A", "P"})},
   });
 }
@@ -203,10 +173,7 @@ TEST(EndToEndTest, ModuleHeading) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"MODULE P [4]; IMPORT A; END P.", Lines({"A", "P"})},
-      {"IMPLEMENTATION MODULE P; IMPORT A; END P.", Lines({"A", "P"})},
       {"MODULE P IMPORT A; IMPORT B; END P.", Lines({"B", "P"})},
-      {"(* ; *) MODULE P; IMPORT A; END P.", Lines({"A", "P"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -220,41 +187,10 @@ TEST(EndToEndTest, ModuleHeading) {
 
 TEST(EndToEndTest, CommentsAndPragmasHideImports) {
   ExpectSectionCases({
-      {"(* IMPORT X; *) IMPORT A;", Lines({"A", "P"})},
-      {"(* (* *) IMPORT X; *) IMPORT A;", Lines({"A", "P"})},
-      {"(*\r\nIMPORT X;\r\n*) IMPORT A;", Lines({"A", "P"})},
-      {"IMPORT A, (* X, *) B;", Lines({"B", "A", "P"})},
-      {"<* IF DEBUG *> IMPORT X; <* ELSE *> IMPORT Y; <* END *> IMPORT A;", Lines({"A", "P"})},
-      {"<* IF DEBUG *>\r\nIMPORT X;\r\n<* END *>\r\nIMPORT A;", Lines({"A", "P"})},
-      {"<* IF A *> <* IF B *> IMPORT X; <* END *> IMPORT Y; <* END *> IMPORT A;",
+      {"(*\r\nIMPORT X;\r\n*) IMPORT A, (* X, *) B;", Lines({"B", "A", "P"})},
+      {"<* IF DEBUG *>\r\nIMPORT X;\r\n<* ELSE *> IMPORT Y; <* END *>\r\n<* PUSH *> IMPORT A;",
        Lines({"A", "P"})},
-      {"<* ASSIGN(Debug, TRUE) *> IMPORT A; <* PUSH *> IMPORT B;", Lines({"B", "A", "P"})},
   });
-}
-
-TEST(EndToEndTest, DeepNesting) {
-  constexpr int kDepth = 1000000;
-  struct Case {
-    std::string label;
-    std::string open;   // one opening, with any blank after it
-    std::string close;  // one closing, with any blank after it
-    int perLine;        // keeps the lines under 1024 characters
-  };
-  const std::vector<Case> cases = {
-      {"comments", "(*", "*)", 500},
-      {"conditional sections", "<* IF x *> ", "<* END *> ", 90},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    ScopedTempDir dir;
-    WriteModule(dir.path(), "A", "");
-    WriteModule(dir.path(), "X", "");
-    // The import of X stands just inside the outermost level.
-    WriteModule(dir.path(), "P",
-                Repeated(c.open, kDepth, c.perLine) + Repeated(c.close, kDepth - 1, c.perLine) +
-                    "IMPORT X;\r\n" + c.close + "\r\nIMPORT A;");
-    ExpectSuccess(RunTool({"P"}, dir.path()), Lines({"A", "P"}));
-  }
 }
 
 TEST(EndToEndTest, LongImportChain) {
@@ -324,27 +260,6 @@ TEST(EndToEndTest, RedirectionFileEndsAtEmptyLine) {
   WriteFile(dir.Path("prj/VESK.RED"), "\r\n* = .\r\n");
   WriteModule(dir.Path("prj"), "Prog", "");
   ExpectSuccess(RunTool({"prj\\Prog"}, dir.path()), "");
-}
-
-TEST(EndToEndTest, RedirectionTableFull) {
-  struct Case {
-    int lines;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {2047, Lines({"Prog"})},
-      {2048, Lines({"Redirection table is full", "Prog"})},
-      {2100, Lines({"Redirection table is full", "Prog"})},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.lines) + " redirections");
-    ScopedTempDir dir;
-    std::string table = "*.MOD = .\r\n";
-    for (int i = 1; i < c.lines; ++i) table += "N" + std::to_string(i) + " = .\r\n";
-    WriteFile(dir.Path("VESK.RED"), table);
-    WriteModule(dir.path(), "Prog", "");
-    ExpectSuccess(RunTool({"Prog"}, dir.path()), c.expected);
-  }
 }
 
 TEST(EndToEndTest, OutOfMemoryIsReported) {

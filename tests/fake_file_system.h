@@ -3,6 +3,7 @@
 #ifndef M2ORDER_TESTS_FAKE_FILE_SYSTEM_H_
 #define M2ORDER_TESTS_FAKE_FILE_SYSTEM_H_
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,19 +29,25 @@ class FakeFileSystem : public FileSystem {
     files_[NormalPath(path)] = File{"", std::string::npos, false};
   }
 
-  std::unique_ptr<ByteSource> OpenFile(std::string_view path) override {
+  std::unique_ptr<ByteSource> OpenFile(std::string_view path, int* error) override {
     opened.push_back(std::string(path));
+    *error = 0;
     auto it = files_.find(NormalPath(path));
-    if (it == files_.end() || !it->second.openable) return nullptr;
+    if (it == files_.end()) return nullptr;
+    if (!it->second.openable) {
+      *error = EACCES;
+      return nullptr;
+    }
     return std::make_unique<StringSource>(it->second.contents, 5, it->second.failAt);
   }
 
   bool SearchDirectory(std::string_view directory, std::string_view fileName,
-                       TextRef path) override {
-    const std::string joined = std::string(directory) + "/" + std::string(fileName);
+                       std::string* path) override {
+    std::string joined = std::string(directory) + "/" + std::string(fileName);
     searches.push_back(joined);
     if (files_.count(NormalPath(joined)) == 0) return false;
-    return path.Assign(joined) && !path.empty() && path.size() < path.capacity();
+    *path = std::move(joined);
+    return true;
   }
 
   std::vector<std::string> searches;  // directory + "/" + file name, in call order
@@ -62,11 +69,12 @@ struct ProgramResult {
   int status = -1;
 };
 
-inline ProgramResult RunProgramOn(FakeFileSystem& fileSystem, std::string_view commandLine) {
+inline ProgramResult RunProgramOn(FakeFileSystem& fileSystem,
+                                  const std::vector<std::string>& arguments) {
   StringSink out;
   CollectErrors errors;
   ProgramResult result;
-  result.status = RunProgram(commandLine, fileSystem, out, errors);
+  result.status = RunProgram(arguments, fileSystem, out, errors);
   result.out = out.text;
   result.errors = errors.messages;
   return result;

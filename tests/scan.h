@@ -4,9 +4,7 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "os/line_reader.h"
 #include "scanner/scanner.h"
 #include "tests/test_support.h"
 
@@ -14,21 +12,17 @@ namespace m2order::test {
 
 // The tokens of `source` up to the end of the text, each in brackets: an
 // identifier as [Name], any other token as <c>, control bytes and bytes from
-// 0x80 up as <\xHH>. Tokens come from a text of `capacity` characters.
-inline std::string Scan(const std::string& source, std::size_t capacity = 512) {
+// 0x80 up as <\xHH>. Identifiers are cut to `limit` characters.
+inline std::string Scan(const std::string& source, std::size_t limit = 512) {
   StringSource bytes(source);
-  LineReader lines(bytes);
   Scanner scanner;
-  OpenScanner(scanner, lines);
-  std::vector<char> storage(capacity);
-  TextRef token(storage.data(), capacity);
+  scanner.Start(bytes);
   std::string rendered;
   for (;;) {
-    bool isIdentifier = false;
-    NextToken(scanner, token, isIdentifier);
-    const std::string_view text = token.view();
-    if (text.empty()) return rendered;
-    if (isIdentifier) {
+    const Token token = scanner.Next(limit);
+    const std::string_view text = token.text;
+    if (token.AtEnd()) return rendered;
+    if (token.isIdentifier) {
       rendered += "[" + std::string(text) + "]";
     } else {
       const auto c = static_cast<unsigned char>(text[0]);
