@@ -1,12 +1,12 @@
 #include "driver/modules.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "driver/imports.h"
-#include "location/source_lookup.h"
 #include "os/error.h"
 #include "text/text.h"
 
@@ -34,42 +34,141 @@ ModuleIndex ModuleTable::FindOrAdd(std::string_view name) {
   return slot;
 }
 
-bool Traversal::Run(std::string_view startName) {
-  if (startName.empty()) return true;
-  return Visit(modules_.FindOrAdd(startName));
+namespace {
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::uint64_t PairKey(std::size_t first, std::size_t second) {
+  return static_cast<std::uint64_t>(first) << 32 | second;
+}
+
+}  // namespace
+
+TraversalEnd Traversal::Run(std::string_view programName) {
+  const ModuleIndex program = modules_.FindOrAdd(programName);
+  if (!LookUp(program, true)) return TraversalEnd::kProgramNotFound;
+  return Visit(program) ? TraversalEnd::kDone : TraversalEnd::kFailed;
+}
+
+bool Traversal::LookUp(ModuleIndex module, bool isProgram) {
+  ModuleEntry& entry = modules_[module];
+  // Marked before anything else, so that an import cycle back to this module
+  // stops at it.
+  entry.visited = true;
+  SearchTrace trace;
+  const bool found = FindSource(redirections_, fileSystem_, entry.name, &entry.sourcePath, &trace);
+  const std::size_t lastAsked = found ? trace.directoriesAsked - 1 : trace.directoriesAsked;
+  for (std::size_t i = 0; i < lastAsked; ++i) {
+    const std::string& directory = redirections_.directories(trace.redirection)[i];
+    if (directory.size() < kNameLimit &&
+        searchedMet_.insert(PairKey(trace.redirection, i)).second) {
+      searchedInVain_.push_back(directory);
+    }
+  }
+  const std::string fileName = entry.name + std::string(kSourceExtension);
+  if (explain_) {
+    errors_.Report(isProgram ? entry.name + ", the program"
+                             : entry.name + ", imported by " + modules_[entry.importedBy].name);
+    TellSearch(fileName, trace, entry.sourcePath);
+  } else if (isProgram && !found) {
+    errors_.Report("no source found for " + entry.name);
+    TellSearch(fileName, trace, entry.sourcePath);
+  }
+  return found;
+}
+
+void Traversal::TellSearch(std::string_view fileName, const SearchTrace& trace,
+                           const std::string& found) {
+  const auto tell = [this](const std::string& line) { errors_.Report("  " + line); };
+  const std::string file(fileName);
+  if (trace.fileNameTooLong) {
+    tell(file + " would have " + std::to_string(kNameLimit) +
+         " characters or more: not looked for");
+  } else if (trace.redirection == redirections_.size()) {
+    tell(file + " matches no line of " + redirectionFile_);
+  } else {
+    const std::uint32_t line = redirections_.line(trace.redirection);
+    const std::vector<std::string>& directories = redirections_.directories(trace.redirection);
+    if (line == 0) {
+      tell("no redirection file: " + file + " is looked for in the program's folder");
+    } else {
+      tell(file + " matches " + redirectionFile_ + ":" + std::to_string(line) + " " +
+           Quoted(redirections_.pattern(trace.redirection)));
+    }
+    if (directories.empty()) tell("which names no directory");
+    for (std::size_t i = 0; i < trace.directoriesAsked; ++i) {
+      const std::string& directory = directories[i];
+      if (directory.size() >= kNameLimit) {
+        tell("not searched: " + directory.substr(0, 40) + "... has " + std::to_string(kNameLimit) +
+             " characters or more");
+      } else if (!found.empty() && i + 1 == trace.directoriesAsked) {
+        tell("found " + found);
+      } else {
+        tell("not in " + fileSystem_.Resolve(directory));
+      }
+    }
+  }
+  if (found.empty()) tell("not found");
 }
 
 bool Traversal::Visit(ModuleIndex module) {
-  ModuleEntry& entry = modules_[module];
-  if (entry.visited) return true;
-  // Marked before anything else, so that an import cycle back to this module
-  // stops here.
-  entry.visited = true;
-  if (!FindSource(redirections_, fileSystem_, entry.name, &entry.sourcePath)) return true;
+  // The program was looked up by Run; every other module is looked up here,
+  // where it is first reached.
+  if (!modules_[module].visited && !LookUp(module, false)) return true;
+  modules_[module].inProgress = true;
+  chain_.push_back(module);
   std::vector<ModuleIndex> imports;
   if (!ReadImportsOf(module, &imports)) return false;
   for (auto it = imports.rbegin(); it != imports.rend(); ++it) {
+    const ModuleEntry& imported = modules_[*it];
+    if (imported.visited) {
+      if (imported.inProgress && explain_) TellCycle(*it);
+      continue;
+    }
     if (!Visit(*it)) return false;
   }
-  // The table's entries may have moved while the imports were entered.
-  out_.WriteLine(modules_[module].name);
+  chain_.pop_back();
+  modules_[module].inProgress = false;
+  order_.push_back(module);
   return true;
+}
+
+void Traversal::TellCycle(ModuleIndex module) {
+  std::string cycle;
+  for (auto it = std::find(chain_.begin(), chain_.end(), module); it != chain_.end(); ++it) {
+    cycle += modules_[*it].name + " -> ";
+  }
+  errors_.Report("import cycle: " + cycle + modules_[module].name +
+                 "; the order among these modules is the order they are reached in");
 }
 
 bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* imports) {
   int openError = 0;
   std::unique_ptr<ByteSource> file = fileSystem_.OpenFile(modules_[module].sourcePath, &openError);
-  if (file == nullptr) return true;
+  if (file == nullptr) {
+    errors_.Report(modules_[module].sourcePath + ": " +
+                   (openError != 0 ? ErrorText(openError) : "no longer a readable file"));
+    return false;
+  }
   ReadImports(scanner_, *file, &names_);
   imports->reserve(names_.size());
   for (const std::string& name : names_) {
-    imports->push_back(modules_.FindOrAdd(name));
-    if (imports->back() == kOverflowSlot && !overflowReported_) {
-      overflowReported_ = true;
-      errors_.Report("warning: more than " + std::to_string(kOverflowSlot) + " modules: " + name +
-                     ", imported by " + modules_[module].sourcePath +
-                     ", and every module met after it are left out");
+    const std::uint32_t known = modules_.moduleCount();
+    const ModuleIndex imported = modules_.FindOrAdd(name);
+    imports->push_back(imported);
+    if (imported == kOverflowSlot) {
+      if (modules_[imported].importedBy == kNoModule) modules_[imported].importedBy = module;
+      if (!overflowReported_) {
+        overflowReported_ = true;
+        errors_.Report("warning: more than " + std::to_string(kOverflowSlot) + " modules: " + name +
+                       ", imported by " + modules_[module].sourcePath +
+                       ", and every module met after it are left out");
+      }
+      continue;
     }
+    if (modules_.moduleCount() > known) modules_[imported].importedBy = module;
+    if (importsMet_.insert(PairKey(module, imported)).second)
+      imports_.push_back({module, imported});
   }
   const std::string& path = modules_[module].sourcePath;
   switch (scanner_.stop()) {
@@ -83,9 +182,29 @@ bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* impo
       break;
     case ScanStop::kNone:
     case ScanStop::kEndOfInput:
+      TellUnclosed(path);
       break;
   }
   return true;
+}
+
+void Traversal::TellUnclosed(const std::string& path) {
+  const char* what = nullptr;
+  switch (scanner_.unclosed()) {
+    case Unclosed::kNone:
+      return;
+    case Unclosed::kComment:
+      what = "comment";
+      break;
+    case Unclosed::kPragma:
+      what = "pragma";
+      break;
+    case Unclosed::kSection:
+      what = "conditional section";
+      break;
+  }
+  errors_.Report("warning: " + path + ":" + std::to_string(scanner_.unclosedLine()) + ": the " +
+                 what + " opened here runs to the end of the file; imports after it are not read");
 }
 
 }  // namespace m2order

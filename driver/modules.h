@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "location/redirections.h"
+#include "location/source_lookup.h"
 #include "os/console.h"
 #include "os/file_system.h"
 #include "scanner/scanner.h"
@@ -22,10 +25,15 @@ inline constexpr std::uint32_t kModuleSlots = 2048;
 // Never named: every new module met once the other slots are taken maps here.
 inline constexpr ModuleIndex kOverflowSlot = kModuleSlots - 1;
 
+// Stands for "no module" where a ModuleIndex is expected.
+inline constexpr ModuleIndex kNoModule = kModuleSlots;
+
 struct ModuleEntry {
-  std::string name;  // as met: the starting module's from the command line, others as imported
+  std::string name;        // as met: the program's from the command line, others as imported
   std::string sourcePath;  // set when the module's source is found
+  ModuleIndex importedBy = kNoModule;  // the module that first imported it
   bool visited = false;
+  bool inProgress = false;  // its imports are being visited
 };
 
 // The modules met so far, each under the slot where its name was first met.
@@ -60,39 +68,71 @@ class ModuleTable {
   std::array<Place, 2 * kModuleSlots> byName_ = {};
 };
 
+// How a traversal ended.
+enum class TraversalEnd {
+  kDone,             // the program's source was found and everything it reaches visited
+  kProgramNotFound,  // the program's own source was not found; reported
+  kFailed,           // a fatal error was reported
+};
+
 // One run's walk through the modules of a program.
 class Traversal {
  public:
-  // Sources are looked up through `redirections` and read from
-  // `fileSystem`; module names go to `out`, fatal errors and warnings to
-  // `errors`. All must outlive the traversal.
-  Traversal(const RedirectionTable& redirections, FileSystem& fileSystem, LineSink& out,
-            ErrorSink& errors)
-      : redirections_(redirections), fileSystem_(fileSystem), out_(out), errors_(errors) {}
+  // Sources are looked up through `redirections`, which were read from
+  // `redirectionFile` (as shown in messages), and read from `fileSystem`.
+  // Fatal errors, warnings and, with `explain`, an account of every look-up
+  // go to `errors`. All must outlive the traversal.
+  Traversal(const RedirectionTable& redirections, std::string redirectionFile,
+            FileSystem& fileSystem, ErrorSink& errors, bool explain)
+      : redirections_(redirections),
+        redirectionFile_(std::move(redirectionFile)),
+        fileSystem_(fileSystem),
+        errors_(errors),
+        explain_(explain) {}
 
-  // Visits the module `startName` and every module it reaches: each module
-  // whose source is found is written to `out` after the modules it imports,
-  // which are visited from the last one named to the first. A module is
-  // visited once, where it is first reached. An empty name visits nothing.
-  // Returns false when a fatal error has been reported and the run must stop.
-  bool Run(std::string_view startName);
+  // Visits the program module `programName` and every module it reaches.
+  // Each module is visited once, where it is first reached; a module whose
+  // source is found is put in order() after the modules it imports, which
+  // are visited from the last one named to the first.
+  TraversalEnd Run(std::string_view programName);
 
   const ModuleTable& modules() const { return modules_; }
+  // The modules whose sources were found, in initialisation order.
+  const std::vector<ModuleIndex>& order() const { return order_; }
+  // Each import met, importer first, once per pair, in the order met.
+  const std::vector<std::pair<ModuleIndex, ModuleIndex>>& imports() const { return imports_; }
+  // The directories searched in vain, each once, in the order searched.
+  const std::vector<std::string>& searchedInVain() const { return searchedInVain_; }
 
  private:
   bool Visit(ModuleIndex module);
+  // Looks the module's source up, telling the user as asked.
+  bool LookUp(ModuleIndex module, bool isProgram);
+  // Writes what a look-up did, each line indented.
+  void TellSearch(std::string_view fileName, const SearchTrace& trace, const std::string& found);
   // Reads the imports of `module`'s source and enters them in the table;
   // *imports gets their slots in source order.
   bool ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* imports);
+  void TellCycle(ModuleIndex module);
+  // Warns when the source at `path` ended inside a comment, pragma or section.
+  void TellUnclosed(const std::string& path);
 
   const RedirectionTable& redirections_;
+  const std::string redirectionFile_;
   FileSystem& fileSystem_;
-  LineSink& out_;
   ErrorSink& errors_;
+  const bool explain_;
   ModuleTable modules_;
   Scanner scanner_;
   std::vector<std::string> names_;  // the names read from the current source
-  bool overflowReported_ = false;   // the full module table has been told
+  std::vector<ModuleIndex> order_;
+  std::vector<std::pair<ModuleIndex, ModuleIndex>> imports_;
+  std::unordered_set<std::uint64_t> importsMet_;  // of imports_, as importer << 32 | imported
+  std::vector<ModuleIndex> chain_;                // the visits in progress, outermost first
+  std::vector<std::string> searchedInVain_;
+  std::unordered_set<std::uint64_t>
+      searchedMet_;                // of searchedInVain_, as redirection << 32 | directory
+  bool overflowReported_ = false;  // the full module table has been told
 };
 
 }  // namespace m2order

@@ -48,7 +48,6 @@ TEST(TraversalTest, Orders) {
       {"missing source", {{"P", "IMPORT X, A;"}, {"A", ""}}, {"A", "P"}},
       {"imported twice", {{"P", "IMPORT A; FROM A IMPORT x;"}, {"A", ""}}, {"A", "P"}},
       {"case matters", {{"P", "IMPORT Foo, FOO;"}, {"Foo", ""}, {"FOO", ""}}, {"FOO", "Foo", "P"}},
-      {"missing start", {{"A", ""}}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -62,11 +61,64 @@ TEST(TraversalTest, Orders) {
   }
 }
 
-TEST(TraversalTest, FoundButUnopenableSourceIsPrintedWithoutImports) {
+TEST(TraversalTest, ProgramNotFoundFailsAndSaysWhereItLooked) {
   FakeFileSystem files;
-  files.AddFile("./P.MOD", "MODULE P; IMPORT A;");
-  files.AddUnopenableFile("./A.MOD");
-  EXPECT_EQ(RunProgramOn(files, {"P"}).out, Lines({"A", "P"}));
+  files.AddFile("A.MOD", "MODULE A;");
+  files.AddFile("VESK.RED", "A*=.\nQ*=\nP*=x;y\n");
+  const test::ProgramResult result = RunProgramOn(files, {"P"});
+  EXPECT_EQ(result.status, kExitFailure);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.errors,
+            (std::vector<std::string>{"no source found for P", "  P.MOD matches VESK.RED:3 \"P*\"",
+                                      "  not in x", "  not in y", "  not found"}));
+  EXPECT_EQ(RunProgramOn(files, {"Q"}).errors,
+            (std::vector<std::string>{"no source found for Q", "  Q.MOD matches VESK.RED:2 \"Q*\"",
+                                      "  which names no directory", "  not found"}));
+  EXPECT_EQ(RunProgramOn(files, {"Z"}).errors,
+            (std::vector<std::string>{"no source found for Z",
+                                      "  Z.MOD matches no line of VESK.RED", "  not found"}));
+}
+
+TEST(TraversalTest, FoundButUnopenableSourceEndsTheRun) {
+  FakeFileSystem files;
+  files.AddFile("./P.MOD", "MODULE P; IMPORT B, A;");
+  files.AddFile("./A.MOD", "MODULE A;");
+  files.AddUnopenableFile("./B.MOD");
+  const test::ProgramResult result = RunProgramOn(files, {"P"});
+  EXPECT_EQ(result.status, kExitFailure);
+  EXPECT_EQ(result.out, Lines({"A"}));
+  EXPECT_EQ(result.errors, std::vector<std::string>{".\\./B.MOD: Permission denied"});
+}
+
+TEST(TraversalTest, UnclosedCommentPragmaOrSectionIsWarnedAbout) {
+  struct Case {
+    std::string source;
+    std::string warning;  // empty for none
+  };
+  const std::string tail =
+      " opened here runs to the end of the file; imports after it are not read";
+  const Case cases[] = {
+      {"MODULE P;\nIMPORT A; (* x\n*)", ""},
+      {"MODULE P;\nIMPORT A;\n(* x (* *)\nIMPORT B;", "warning: .\\./P.MOD:3: the comment" + tail},
+      {"MODULE P; (*\n<* IF x *> IMPORT A;", "warning: .\\./P.MOD:1: the comment" + tail},
+      {"MODULE P;\n\n<* IF x *>\n<* END", "warning: .\\./P.MOD:3: the conditional section" + tail},
+      {"MODULE P;\n<* IF x *>\n<* IF y *> <* END *>",
+       "warning: .\\./P.MOD:2: the conditional section" + tail},
+      {"MODULE P;\nIMPORT A;\n<* OPTION (* *)\n", "warning: .\\./P.MOD:3: the pragma" + tail},
+      {"MODULE P;\n<* (* IMPORT A; *) *> IMPORT A; <*", "warning: .\\./P.MOD:2: the pragma" + tail},
+      {"MODULE P;\nIMPORT A; CONST (* x", ""},
+      {"MODULE P;\n(* x\n\x1A *) IMPORT A;", "warning: .\\./P.MOD:2: the comment" + tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    FakeFileSystem files;
+    files.AddFile("./P.MOD", c.source);
+    files.AddFile("./A.MOD", "MODULE A;");
+    const test::ProgramResult result = RunProgramOn(files, {"P"});
+    EXPECT_EQ(result.status, kExitOk);
+    EXPECT_EQ(result.errors,
+              c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
+  }
 }
 
 // P imports M1 ... M2047: M2047 is the 2048th distinct module.
@@ -117,12 +169,13 @@ TEST(TraversalTest, LongLineStopsReadingWithAWarning) {
                                      "the imports after it are not read"});
 }
 
-TEST(TraversalTest, EmptyStartingNameVisitsNothing) {
+TEST(TraversalTest, EmptyProgramNameIsAUsageError) {
   FakeFileSystem files;
   files.AddFile("./.MOD", "MODULE ;");
   const test::ProgramResult result = RunProgramOn(files, {"src\\"});
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, kExitUsage);
+  EXPECT_TRUE(files.opened.empty());
   EXPECT_EQ(files.searches.size(), 0u);
 }
 

@@ -1,4 +1,4 @@
-// The program: the command line, start-up and the exit status.
+// The program: the command line, start-up, the output and the exit status.
 #ifndef M2ORDER_DRIVER_PROGRAM_H_
 #define M2ORDER_DRIVER_PROGRAM_H_
 
@@ -12,23 +12,25 @@ namespace m2order {
 
 // Exit statuses.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;  // a read or write error
-inline constexpr int kExitUsage = 2;    // an argument the tool cannot hold
+// A file could not be read or written, or the program's own source was not found.
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;  // a command line the tool cannot use
 
-// Splits the arguments into the base directory and the starting module's
-// name. The arguments are read as one text, each followed by one blank;
-// blanks at both ends go, and the text is split at its last "/" or "\",
-// which belongs to neither part. Without a separator the base directory is
-// empty. Returns false, setting nothing, when the trimmed text is longer
-// than kNameLimit characters.
-bool ParseArgument(const std::vector<std::string>& arguments, std::string* baseDirectory,
+// Splits the words that name the program into the base directory and the
+// program module's name. The words are read as one text, each followed by
+// one blank; blanks at both ends go, and the text is split at its last "/"
+// or "\", which belongs to neither part. Without a separator the base
+// directory is empty. A name that ends in ".MOD", in any letter case, names
+// the module before it. Returns false, setting nothing, when the trimmed
+// text is longer than kNameLimit characters.
+bool ParseArgument(const std::vector<std::string>& words, std::string* baseDirectory,
                    std::string* name);
 
-// Runs the tool on the arguments after the program's name: loads the
-// redirection file and writes the starting module's initialisation order to
-// `out`. Fatal errors and warnings go to `errors`. Returns the process's
-// exit status.
-int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem, LineSink& out,
+// Runs the tool on the arguments after the program's name: reads the
+// options, loads the redirection file and writes the program's
+// initialisation order to `out` or to the file asked for. Messages go to
+// `errors`. Returns the process's exit status.
+int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem, ByteSink& out,
                ErrorSink& errors);
 
 }  // namespace m2order

@@ -27,7 +27,11 @@ TEST(ParseArgumentTest, SplitsAtTheLastSeparator) {
       {{"/Prog"}, "", "Prog"},
       {{"src\\"}, "src", ""},
       {{"C:Prog"}, "", "C:Prog"},
-      {{"Prog.MOD"}, "", "Prog.MOD"},
+      {{"Prog.MOD"}, "", "Prog"},
+      {{"app/Prog.mod"}, "app", "Prog"},
+      {{"Prog.Mod.MOD"}, "", "Prog.Mod"},
+      {{"src\\.MOD"}, "src", ""},
+      {{"Prog.MO"}, "", "Prog.MO"},
       {{" \t Prog\t "}, "", "Prog"},
       {{"A", "B"}, "", "A B"},
       {{"A ", " B"}, "", "A   B"},
@@ -67,8 +71,7 @@ TEST(RunProgramTest, BaseDirectoryAndRedirectionFile) {
   EXPECT_EQ(RunProgramOn(files, {"src\\P"}).out, Lines({"P"}));
   EXPECT_EQ(files.opened[0], "src\\VESK.RED");
   files.opened.clear();
-  EXPECT_EQ(RunProgramOn(files, {}).out, "");
-  EXPECT_EQ(files.opened, std::vector<std::string>{".\\VESK.RED"});
+  EXPECT_EQ(RunProgramOn(files, {"src/P.MOD"}).out, Lines({"P"}));
 }
 
 TEST(RunProgramTest, RedirectionFileFailures) {
@@ -78,14 +81,14 @@ TEST(RunProgramTest, RedirectionFileFailures) {
   test::ProgramResult result = RunProgramOn(files, {"P"});
   EXPECT_EQ(result.status, kExitFailure);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.errors, std::vector<std::string>{".\\VESK.RED: Input/output error"});
+  EXPECT_EQ(result.errors, std::vector<std::string>{"VESK.RED: Input/output error"});
 
   files.AddFile("VESK.RED", "*=.\n" + std::string(4096, '=') + "\n*=nowhere\n");
   result = RunProgramOn(files, {"P"});
   EXPECT_EQ(result.status, kExitOk);
   EXPECT_EQ(result.out, Lines({"P"}));
   EXPECT_EQ(result.errors,
-            std::vector<std::string>{"warning: .\\VESK.RED: line 2 has 4096 characters or more; "
+            std::vector<std::string>{"warning: VESK.RED: line 2 has 4096 characters or more; "
                                      "the redirections from there on are not read"});
 }
 

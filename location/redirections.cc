@@ -8,20 +8,39 @@
 
 namespace m2order {
 
-void RedirectionTable::Add(std::string_view pattern, std::vector<std::string> directories) {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Counts the non-empty lines left in `reader`, as far as it can be read.
+std::uint32_t CountNonEmptyLines(LineReader& reader) {
+  std::uint32_t count = 0;
+  for (;;) {
+    std::string_view line;
+    const LineStatus status = reader.ReadLine(&line);
+    if (status == LineStatus::kEnd || status == LineStatus::kError) return count;
+    if (status == LineStatus::kTooLong || !line.empty()) ++count;
+  }
+}
+
+}  // namespace
+
+void RedirectionTable::Add(std::string_view pattern, std::vector<std::string> directories,
+                           std::uint32_t line) {
   patterns_.Add(pattern);
   directories_.push_back(std::move(directories));
+  lines_.push_back(line);
 }
 
 LoadResult LoadRedirections(std::string_view baseDirectory, FileSystem& fileSystem,
-                            RedirectionTable* table) {
+                            bool countUnusedLines, RedirectionTable* table) {
   LoadResult result;
   result.path.append(baseDirectory).append("\\").append(kRedirectionFile);
 
-  int openError = 0;
-  std::unique_ptr<ByteSource> file = fileSystem.OpenFile(result.path, &openError);
+  std::unique_ptr<ByteSource> file = fileSystem.OpenFile(result.path, &result.openError);
   if (file == nullptr) {
-    table->Add("*", ParseDirectoryList(baseDirectory, "."));
+    result.absent = result.openError == 0;
+    table->Add("*", ParseDirectoryList(baseDirectory, "."), 0);
     table->Finish();
     return result;
   }
@@ -38,19 +57,28 @@ LoadResult LoadRedirections(std::string_view baseDirectory, FileSystem& fileSyst
       result.readError = reader.error();
       break;
     }
-    if (status == LineStatus::kEnd || line.empty()) break;
+    if (status == LineStatus::kEnd) break;
+    if (line.empty()) {
+      result.emptyLine = reader.lineNumber();
+      if (countUnusedLines) result.linesAfterEmptyLine = CountNonEmptyLines(reader);
+      break;
+    }
+    if (reader.lineNumber() == 1) result.byteOrderMark = line.starts_with(kByteOrderMark);
 
     // A NUL byte ends a line's text.
     const std::string_view text = line.substr(0, line.find('\0'));
     const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos) continue;
+    if (equals == std::string_view::npos) {
+      result.linesWithoutEquals.push_back(reader.lineNumber());
+      continue;
+    }
     // The directory list is what follows the "=" within the line's first
     // kPatternLimit characters.
     const std::string_view head = CutTo(text, kPatternLimit);
     const std::string_view list =
         equals < head.size() ? head.substr(equals + 1) : std::string_view();
     table->Add(CutTo(Trim(text.substr(0, equals)), kPatternLimit),
-               ParseDirectoryList(baseDirectory, list));
+               ParseDirectoryList(baseDirectory, list), reader.lineNumber());
   }
   result.tableFull = table->size() == kRedirections;
   table->Finish();

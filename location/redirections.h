@@ -24,8 +24,9 @@ inline constexpr std::string_view kRedirectionFile = "VESK.RED";
 class RedirectionTable {
  public:
   // Appends a redirection: `pattern`, and `directories` to search in their
-  // order. REQUIRES: size() < kRedirections.
-  void Add(std::string_view pattern, std::vector<std::string> directories);
+  // order, read from line `line` of the redirection file (0 for none).
+  // REQUIRES: size() < kRedirections.
+  void Add(std::string_view pattern, std::vector<std::string> directories, std::uint32_t line);
   // Prepares the search; REQUIRES: called after the last Add and before
   // FirstMatch.
   void Finish() { patterns_.Finish(); }
@@ -34,6 +35,8 @@ class RedirectionTable {
   std::string_view pattern(std::size_t i) const { return patterns_.pattern(i); }
   // The directories of redirection i, resolved against the base directory.
   const std::vector<std::string>& directories(std::size_t i) const { return directories_[i]; }
+  // The line of the redirection file redirection i was read from; 0 for the default.
+  std::uint32_t line(std::size_t i) const { return lines_[i]; }
 
   // The index of the first redirection, in table order, whose pattern
   // `fileName` matches by WildcardMatch; size() when none does.
@@ -42,27 +45,43 @@ class RedirectionTable {
  private:
   PatternSet patterns_;
   std::vector<std::vector<std::string>> directories_;
+  std::vector<std::uint32_t> lines_;
 };
 
 // How loading the redirection file went.
 struct LoadResult {
   std::string path;  // the redirection file's path as built
+  // There is no regular file at `path`; the table holds the default redirection.
+  bool absent = false;
+  // The file is there but could not be opened, or failed to read: the
+  // errno value, else 0. The table is then unusable.
+  int openError = 0;
+  int readError = 0;
   // The file held kRedirections redirections: they were read and nothing after them.
   bool tableFull = false;
   // A line of kRedirectionLineLimit characters or more stopped the reading; its number, else 0.
   std::uint32_t tooLongLine = 0;
-  // The file failed to read: its errno value, else 0. The table is then unusable.
-  int readError = 0;
+  // An empty line stopped the reading: its number, else 0.
+  std::uint32_t emptyLine = 0;
+  // Asked for only: the non-empty lines after that empty line, which are not used.
+  std::uint32_t linesAfterEmptyLine = 0;
+  // The lines skipped for want of "=".
+  std::vector<std::uint32_t> linesWithoutEquals;
+  // The file starts with a UTF-8 byte-order mark, which is read as part of
+  // the first line.
+  bool byteOrderMark = false;
 };
 
 // Fills `table` (which must be empty) from baseDirectory + "\" + VESK.RED
-// and finishes it. When that file cannot be opened, the table holds the one
-// default redirection "*" with the directory baseDirectory + "\" + ".".
+// and finishes it. When there is no regular file there, the table holds the
+// one default redirection "*" with the directory baseDirectory + "\" + ".".
 // Reading ends at the end of the file, at an empty line or at a line of
 // kRedirectionLineLimit characters or more, and once kRedirections
-// redirections are stored; lines without "=" are skipped.
+// redirections are stored; lines without "=" are skipped. With
+// `countUnusedLines`, the lines after an empty line that stopped the reading
+// are read to count them.
 LoadResult LoadRedirections(std::string_view baseDirectory, FileSystem& fileSystem,
-                            RedirectionTable* table);
+                            bool countUnusedLines, RedirectionTable* table);
 
 // The directories of the list `list`: items separated by ";", blanks around
 // items and around the list removed, each item resolved with

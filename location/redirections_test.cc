@@ -50,7 +50,7 @@ class LoadRedirectionsTest : public ::testing::Test {
  protected:
   LoadResult Load(std::string contents, std::size_t failAt = std::string::npos) {
     fs_.AddFile(kRedFile, std::move(contents), failAt);
-    return LoadRedirections(kBase, fs_, table_.get());
+    return LoadRedirections(kBase, fs_, false, table_.get());
   }
 
   std::vector<Entry> Entries() const {
@@ -66,7 +66,7 @@ class LoadRedirectionsTest : public ::testing::Test {
 };
 
 TEST_F(LoadRedirectionsTest, MissingFileGivesOneCatchAllRedirection) {
-  const LoadResult result = LoadRedirections(kBase, fs_, table_.get());
+  const LoadResult result = LoadRedirections(kBase, fs_, false, table_.get());
 
   EXPECT_EQ(fs_.opened, std::vector<std::string>{std::string(kRedFile)});
   EXPECT_EQ(Entries(), (std::vector<Entry>{{"*", {"C:\\prj\\."}}}));
@@ -253,9 +253,9 @@ TEST(ResolveDirectoryTest, JoinsRelativeItemsToTheBase) {
 
 TEST(RedirectionTableTest, FirstMatchIsInTableOrder) {
   RedirectionTable table;
-  table.Add("*.DEF", {"a"});
-  table.Add("F*.MOD", {"b", "c"});
-  table.Add("*", {});
+  table.Add("*.DEF", {"a"}, 1);
+  table.Add("F*.MOD", {"b", "c"}, 2);
+  table.Add("*", {}, 3);
   table.Finish();
   EXPECT_EQ(table.FirstMatch("foo.mod"), 1u);
   EXPECT_EQ(table.directories(1), (std::vector<std::string>{"b", "c"}));

@@ -2,6 +2,7 @@
 #ifndef M2ORDER_LOCATION_SOURCE_LOOKUP_H_
 #define M2ORDER_LOCATION_SOURCE_LOOKUP_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,19 +14,29 @@ namespace m2order {
 // The extension of an implementation source.
 inline constexpr std::string_view kSourceExtension = ".MOD";
 
+// What a look-up did, for telling the user.
+struct SearchTrace {
+  bool fileNameTooLong = false;  // the file name has kNameLimit characters or more
+  // The redirection used; the table's size when none matched.
+  std::size_t redirection = 0;
+  // How many of its directories were asked, from the first.
+  std::size_t directoriesAsked = 0;
+};
+
 // Looks for the file moduleName + ".MOD". Returns true and sets *sourcePath
 // to its path when found; otherwise returns false and empties *sourcePath.
-// A file name of kNameLimit characters or more is never found.
+// A file name of kNameLimit characters or more is never found. Fills
+// *trace when given.
 bool FindSource(const RedirectionTable& table, FileSystem& fileSystem, std::string_view moduleName,
-                std::string* sourcePath);
+                std::string* sourcePath, SearchTrace* trace = nullptr);
 
 // Looks for `fileName` in the directories of the first redirection whose
 // pattern it matches, in their order, and in no other. A directory, or a
 // path found, of kNameLimit characters or more counts as holding nothing.
 // Returns true and sets *path to the found path on success; otherwise
-// returns false and empties *path.
+// returns false and empties *path. Fills *trace when given.
 bool SearchRedirections(const RedirectionTable& table, FileSystem& fileSystem,
-                        std::string_view fileName, std::string* path);
+                        std::string_view fileName, std::string* path, SearchTrace* trace = nullptr);
 
 }  // namespace m2order
 

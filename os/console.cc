@@ -2,32 +2,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
-#include "os/error.h"
+#include "os/posix_io.h"
 
 namespace m2order {
-namespace {
 
-// Writes all of `bytes` to `fd`. Returns 0, or the errno value of the failure.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      const int error = LastError();
-      if (error == EINTR) continue;
-      return error;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
-}  // namespace
-
-void FdSink::WriteLine(std::string_view text) {
-  buffer_.append(text);
-  buffer_.append("\r\n");
+void FdSink::Write(std::string_view bytes) {
+  buffer_.append(bytes);
   if (buffer_.size() >= kBufferSize) Flush();
 }
 
@@ -40,8 +20,13 @@ bool FdSink::Flush() {
 void StderrSink::Report(std::string_view message) {
   std::string line = "m2order: ";
   line.append(message);
-  line.push_back('\n');
-  WriteAll(STDERR_FILENO, line);
+  Hint(line);
+}
+
+void StderrSink::Hint(std::string_view line) {
+  std::string text(line);
+  text.push_back('\n');
+  WriteAll(STDERR_FILENO, text);
 }
 
 }  // namespace m2order

@@ -7,23 +7,22 @@
 
 namespace m2order {
 
-// Where the tool's result lines go.
-class LineSink {
+// Where the tool's result goes.
+class ByteSink {
  public:
-  virtual ~LineSink() = default;
-  // Writes `text` followed by CR LF, the tool's line end.
-  virtual void WriteLine(std::string_view text) = 0;
+  virtual ~ByteSink() = default;
+  virtual void Write(std::string_view bytes) = 0;
 };
 
-// A LineSink over a file descriptor, buffered. The first failed write is
+// A ByteSink over a file descriptor, buffered. The first failed write is
 // remembered and nothing is written after it.
-class FdSink : public LineSink {
+class FdSink : public ByteSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
   FdSink(const FdSink&) = delete;
   FdSink& operator=(const FdSink&) = delete;
 
-  void WriteLine(std::string_view text) override;
+  void Write(std::string_view bytes) override;
   // Writes out what is buffered. Returns false if any write failed.
   bool Flush();
   // errno value of the first failed write, 0 when none failed.
@@ -37,17 +36,22 @@ class FdSink : public LineSink {
   int error_ = 0;
 };
 
-// Where messages for the user go: fatal errors and warnings, one line each.
+// Where messages for the user go, one line each.
 class ErrorSink {
  public:
   virtual ~ErrorSink() = default;
+  // A message of the tool's: fatal errors, warnings and the -v account.
   virtual void Report(std::string_view message) = 0;
+  // A line that stands as it is, such as a pointer to --help.
+  virtual void Hint(std::string_view line) = 0;
 };
 
-// Writes "m2order: " followed by the message and LF on standard error.
+// Writes to standard error: a message as "m2order: " + message, a hint as
+// it is, each followed by LF.
 class StderrSink : public ErrorSink {
  public:
   void Report(std::string_view message) override;
+  void Hint(std::string_view line) override;
 };
 
 }  // namespace m2order

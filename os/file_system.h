@@ -1,6 +1,6 @@
-// The tool's one seam to the file system: opening a file, and searching one
-// directory for one file name. Code above it runs on a PosixFileSystem in the
-// program and on fakes in tests.
+// The tool's one seam to the file system: opening a file, searching one
+// directory for one file name, and replacing a file whole. Code above it
+// runs on a PosixFileSystem in the program and on fakes in tests.
 #ifndef M2ORDER_OS_FILE_SYSTEM_H_
 #define M2ORDER_OS_FILE_SYSTEM_H_
 
@@ -27,6 +27,18 @@ class FileSystem {
   // opens it, when there is one; returns false otherwise.
   virtual bool SearchDirectory(std::string_view directory, std::string_view fileName,
                                std::string* path) = 0;
+
+  // True when `path` names a directory.
+  virtual bool IsDirectory(std::string_view path) = 0;
+
+  // `path` as this system spells it, for messages and dependency files:
+  // its separators, and the names of the entries it leads through.
+  virtual std::string Resolve(std::string_view path) = 0;
+
+  // Makes the file at `path` hold `contents`, atomically: a reader sees the
+  // old file or the new one, never a part. Returns 0, or the errno value of
+  // the failure, in which case the old file is untouched.
+  virtual int ReplaceFile(std::string_view path, std::string_view contents) = 0;
 };
 
 }  // namespace m2order

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "os/error.h"
+#include "os/posix_io.h"
 
 namespace m2order {
 namespace {
@@ -251,7 +252,8 @@ std::unique_ptr<ByteSource> PosixFileSystem::OpenFile(std::string_view path, int
   const int fd = OpenNonBlocking(resolved.path);
   if (fd < 0) {
     const int reason = LastError();
-    if (reason != ENOENT && reason != ENOTDIR) *error = reason;
+    // A dangling link, or one that loops, leads to no file either.
+    if (reason != ENOENT && reason != ENOTDIR && reason != ELOOP) *error = reason;
     return nullptr;
   }
   auto source = std::make_unique<FdSource>(fd);
@@ -298,6 +300,29 @@ bool PosixFileSystem::SearchDirectory(std::string_view directory, std::string_vi
   if (!regular) return false;
   *path = std::move(resolved.path);
   return true;
+}
+
+bool PosixFileSystem::IsDirectory(std::string_view path) {
+  const std::string resolved(DirectoryOf(ResolveEntry(path).path));
+  struct stat status;
+  return ::stat(resolved.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int PosixFileSystem::ReplaceFile(std::string_view path, std::string_view contents) {
+  const std::string target = Resolve(path);
+  std::string temporary = target + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return LastError();
+  int error = WriteAll(fd, contents);
+  // mkstemp makes the file readable by its owner only; the file replaced, or
+  // a new one, gets what a file the user creates gets.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (error == 0 && ::fchmod(fd, 0666 & ~mask) != 0) error = LastError();
+  if (::close(fd) != 0 && error == 0) error = LastError();
+  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = LastError();
+  if (error != 0) ::unlink(temporary.c_str());
+  return error;
 }
 
 }  // namespace m2order

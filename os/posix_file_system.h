@@ -37,8 +37,15 @@ class PosixFileSystem : public FileSystem {
   bool SearchDirectory(std::string_view directory, std::string_view fileName,
                        std::string* path) override;
 
+  // Resolved as above, whether or not it exists.
+  bool IsDirectory(std::string_view path) override;
+
   // The path `path` resolves to by the rules above, whether or not it exists.
-  std::string Resolve(std::string_view path);
+  std::string Resolve(std::string_view path) override;
+
+  // Writes a temporary file beside `path` and renames it over `path`; the
+  // temporary file is removed when anything fails.
+  int ReplaceFile(std::string_view path, std::string_view contents) override;
 
  private:
   struct Listing;

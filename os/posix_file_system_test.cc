@@ -1,6 +1,7 @@
 #include "os/posix_file_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,7 +174,7 @@ TEST(PosixFileSystemTest, OpenFileTellsAbsenceFromFailure) {
   };
   const Case cases[] = {
       {"missing.mod", 0}, {"dir.mod", 0},       {"fifo.mod", 0},
-      {"file.mod/x", 0},  {"missing/x.mod", 0}, {"loop.mod", ELOOP},
+      {"file.mod/x", 0},  {"missing/x.mod", 0}, {"loop.mod", 0},
   };
   PosixFileSystem fs;
   for (const Case& c : cases) {
@@ -182,6 +183,23 @@ TEST(PosixFileSystemTest, OpenFileTellsAbsenceFromFailure) {
     EXPECT_EQ(fs.OpenFile(root.Path(c.path), &error), nullptr);
     EXPECT_EQ(error, c.error);
   }
+
+  // A file that is there but cannot be opened: here, for want of a free
+  // descriptor.
+  ASSERT_NE(Open(fs, root.Path("file.mod")), nullptr);
+  rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowestFree = ::dup(0);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  rlimit lowered = saved;
+  lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  int error = 0;
+  const bool opened = fs.OpenFile(root.Path("file.mod"), &error) != nullptr;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(error, EMFILE);
 }
 
 TEST(PosixFileSystemTest, OpenFileReadsWholeRegularFilesOnly) {

@@ -31,9 +31,13 @@ void Scanner::Start(ByteSource& source) {
   reader_.emplace(source, kSourceLineLimit);
   line_[0] = '\0';
   pos_ = 0;
+  lineNumber_ = 0;
+  openerLine_ = 0;
   stop_ = ScanStop::kNone;
   stopLine_ = 0;
   readError_ = 0;
+  unclosed_ = Unclosed::kNone;
+  unclosedLine_ = 0;
   directives_.clear();
 }
 
@@ -63,6 +67,7 @@ void Scanner::ReadNextLine() {
       case LineStatus::kLine:
         std::memcpy(line_, line.data(), line.size());
         line_[line.size()] = '\0';
+        lineNumber_ = reader_->lineNumber();
         return;
       case LineStatus::kTooLong:
         stop_ = ScanStop::kLineTooLong;
@@ -85,6 +90,7 @@ void Scanner::SkipComment() {
   // Nesting is counted, not recursed into: sources may nest comments deeper
   // than any stack.
   pos_ += 2;
+  const std::uint32_t openedOn = lineNumber_;
   std::uint64_t depth = 1;
   for (;;) {
     // Only "(", "*" and the NUL that ends the line can matter: jump to the
@@ -95,7 +101,10 @@ void Scanner::SkipComment() {
       do {
         ReadNextLine();
       } while (line_[0] == '\0');
-      if (line_[0] == kEndOfText) return;
+      if (line_[0] == kEndOfText) {
+        NoteUnclosed(Unclosed::kComment, openedOn);
+        return;
+      }
       ch = line_[0];
       pos_ = 1;
     }
@@ -144,53 +153,77 @@ Token Scanner::Next(std::size_t limit) {
 
 void Scanner::EnterPragma() {
   pos_ += 2;
-  directives_.push_back(Directive::kPragma);
+  directives_.push_back({Directive::kPragma, lineNumber_});
 }
 
-void Scanner::EnterSection(Directive section) {
-  directives_.push_back(section);
+void Scanner::EnterSection(Directive section, std::uint32_t line) {
+  directives_.push_back({section, line});
   SkipPast("<*");
 }
 
-void Scanner::SkipPast(std::string_view pattern) {
+bool Scanner::SkipPast(std::string_view pattern) {
   for (;;) {
-    if (Current() == kEndOfText) return;
+    if (Current() == kEndOfText) {
+      if (!directives_.empty()) NoteUnclosed(directives_.back());
+      return false;
+    }
     const std::string_view rest(line_ + pos_);
     const std::size_t at = rest.find(pattern);
     if (at != std::string_view::npos) {
       pos_ += static_cast<std::uint32_t>(at + pattern.size());
-      return;
+      if (pattern == "<*") openerLine_ = lineNumber_;
+      return true;
     }
     ReadNextLine();
   }
 }
 
+void Scanner::NoteUnclosed(Unclosed inner, std::uint32_t line) {
+  if (unclosed_ != Unclosed::kNone) return;
+  unclosed_ = inner;
+  unclosedLine_ = line;
+  if (!directives_.empty()) {
+    const Pending& outer = directives_.front();
+    unclosed_ = outer.directive == Directive::kPragma ? Unclosed::kPragma : Unclosed::kSection;
+    unclosedLine_ = outer.line;
+  }
+}
+
+void Scanner::NoteUnclosed(Pending inner) {
+  NoteUnclosed(inner.directive == Directive::kPragma ? Unclosed::kPragma : Unclosed::kSection,
+               inner.line);
+}
+
 void Scanner::ActOnDirectiveWord(Token word) {
   if (word.AtEnd()) {
     // The end of the text ends every open pragma and section at once.
+    NoteUnclosed(directives_.back());
     directives_.clear();
     return;
   }
-  const Directive top = directives_.back();
-  if (top == Directive::kPragma) {
+  const Pending top = directives_.back();
+  if (top.directive == Directive::kPragma) {
     directives_.pop_back();
     if (word.isIdentifier && word.text == "IF") {
-      EnterSection(Directive::kSection);
+      EnterSection(Directive::kSection, top.line);
     } else if (word.Is("*") && Current() == '>') {
       ++pos_;  // the empty pragma "<* *>"
-    } else {
-      SkipPast("*>");
+    } else if (!SkipPast("*>")) {
+      NoteUnclosed(top);
     }
     return;
   }
   // Inside a section: only IF and END matter; any other word or token just
   // moves the search on to the next "<*".
   if (word.isIdentifier && word.text == "IF") {
-    EnterSection(Directive::kNestedSection);
+    EnterSection(Directive::kNestedSection, openerLine_);
   } else if (word.isIdentifier && word.text == "END") {
     directives_.pop_back();
-    SkipPast("*>");
-    if (top == Directive::kNestedSection) SkipPast("<*");
+    if (!SkipPast("*>")) {
+      NoteUnclosed(top);
+    } else if (top.directive == Directive::kNestedSection) {
+      SkipPast("<*");
+    }
   } else {
     SkipPast("<*");
   }

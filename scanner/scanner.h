@@ -37,6 +37,9 @@ enum class ScanStop : std::uint8_t {
   kReadError,    // the source failed; see readError()
 };
 
+// A comment, pragma or conditional section that the end of the text left open.
+enum class Unclosed : std::uint8_t { kNone, kComment, kPragma, kSection };
+
 class Scanner {
  public:
   Scanner() = default;
@@ -60,12 +63,21 @@ class Scanner {
   // The errno value of the failure, after kReadError.
   int readError() const { return readError_; }
 
+  // What the end of the text left open, the outermost when several were,
+  // and the line where it opened.
+  Unclosed unclosed() const { return unclosed_; }
+  std::uint32_t unclosedLine() const { return unclosedLine_; }
+
  private:
-  // A pragma or conditional section being passed over, innermost last.
+  // A pragma or conditional section being passed over.
   enum class Directive : std::uint8_t {
     kPragma,         // waiting for the pragma's first word
     kSection,        // waiting for the word after the next "<*" of a section
     kNestedSection,  // the same, for a section opened inside another section
+  };
+  struct Pending {
+    Directive directive;
+    std::uint32_t line;  // where its "<*" stands
   };
 
   char Current() const { return line_[pos_]; }
@@ -84,28 +96,37 @@ class Scanner {
   void SkipComment();
   // Moves past the "<*" at pos_; the pragma waits for its first word.
   void EnterPragma();
-  // Opens a conditional section: passes over text up to its next "<*".
-  void EnterSection(Directive section);
+  // Opens a conditional section whose "<*" stands on line `line`: passes
+  // over text up to its next "<*".
+  void EnterSection(Directive section, std::uint32_t line);
   // Hands `word`, read after the innermost pending "<*", to the directive
   // waiting for it, and passes over what that word decides: the rest of a
   // pragma, or text up to the next "<*" of a section.
   void ActOnDirectiveWord(Token word);
   // Moves pos_ just past the next occurrence of `pattern` ("<*" or "*>"),
   // reading further lines as needed; an occurrence never spans a line end.
-  // Stops on kEndOfText where a search would begin.
-  void SkipPast(std::string_view pattern);
+  // Stops on kEndOfText where a search would begin, and then returns false.
+  bool SkipPast(std::string_view pattern);
+  // Notes, unless something is noted already, that the text ended inside
+  // the pending directives, or inside `inner` when none is pending.
+  void NoteUnclosed(Unclosed inner, std::uint32_t line);
+  void NoteUnclosed(Pending inner);
 
   std::optional<LineReader> reader_;
   // The current line, NUL-terminated; the NUL is the sentinel every scan
   // loop stops on. A NUL byte in the line ends it early.
   char line_[kSourceLineLimit] = {};
-  std::uint32_t pos_ = 0;  // the next character to examine in line_
+  std::uint32_t pos_ = 0;         // the next character to examine in line_
+  std::uint32_t lineNumber_ = 0;  // of the line in line_
+  std::uint32_t openerLine_ = 0;  // of the "<*" the last search found
   ScanStop stop_ = ScanStop::kNone;
   std::uint32_t stopLine_ = 0;
   int readError_ = 0;
-  // Pending directives. Kept here rather than on the call stack so that
-  // nesting depth is bounded by memory only.
-  std::vector<Directive> directives_;
+  Unclosed unclosed_ = Unclosed::kNone;
+  std::uint32_t unclosedLine_ = 0;
+  // Pending directives, innermost last. Kept here rather than on the call
+  // stack so that nesting depth is bounded by memory only.
+  std::vector<Pending> directives_;
 };
 
 }  // namespace m2order

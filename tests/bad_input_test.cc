@@ -180,7 +180,7 @@ TEST(BadInputTest, SourceLineLength) {
 
 TEST(BadInputTest, RedirectionLineLength) {
   const std::string warning =
-      "m2order: warning: .\\VESK.RED: line 2 has 4096 characters or more; the redirections from "
+      "m2order: warning: VESK.RED: line 2 has 4096 characters or more; the redirections from "
       "there on are not read\n";
   auto tree = [](std::size_t length) {
     return std::vector<Entry>{
@@ -194,6 +194,11 @@ TEST(BadInputTest, RedirectionLineLength) {
 }
 
 TEST(BadInputTest, OddFileKinds) {
+  const std::string notFound =
+      "m2order: no source found for P\n"
+      "m2order:   no redirection file: P.MOD is looked for in the program's folder\n"
+      "m2order:   not in .\n"
+      "m2order:   not found\n";
   ExpectCases({
       // A redirection file that cannot be read as one is no redirection file.
       {"VESK.RED is a directory",
@@ -232,8 +237,8 @@ TEST(BadInputTest, OddFileKinds) {
        Lines({"C", "P"}),
        "",
        0},
-      {"the starting module is a FIFO", {Fifo("P.MOD")}, "", "", 0},
-      {"the starting module is a directory", {Directory("P.MOD/sub")}, "", "", 0},
+      {"the starting module is a FIFO", {Fifo("P.MOD")}, "", notFound, 1},
+      {"the starting module is a directory", {Directory("P.MOD/sub")}, "", notFound, 1},
   });
 }
 
@@ -305,8 +310,18 @@ TEST(BadInputTest, RedirectionTableLimit) {
   };
   ExpectCases({
       {"2048 redirections", tree(2048), Lines({"Redirection table is full", "P"}), "", 0},
-      {"2049 redirections", tree(2049), Lines({"Redirection table is full"}), "", 0},
+      {"2049 redirections", tree(2049), Lines({"Redirection table is full"}),
+       "m2order: no source found for P\n"
+       "m2order:   P.MOD matches no line of VESK.RED\n"
+       "m2order:   not found\n",
+       1},
   });
+}
+
+// The warning for a comment, pragma or section that runs to the end of P.MOD.
+std::string Unclosed(const std::string& what, int line) {
+  return "m2order: warning: P.MOD:" + std::to_string(line) + ": the " + what +
+         " opened here runs to the end of the file; imports after it are not read\n";
 }
 
 TEST(BadInputTest, UnterminatedText) {
@@ -315,16 +330,17 @@ TEST(BadInputTest, UnterminatedText) {
                               Leaf("B")};
   };
   ExpectCases({
-      {"comment", tree("(* IMPORT B;\r\n"), Lines({"A", "P"}), "", 0},
-      {"nested comment", tree("(* *) (* (* *) IMPORT B;"), Lines({"A", "P"}), "", 0},
-      {"pragma", tree("<* IMPORT B;\r\n"), Lines({"A", "P"}), "", 0},
-      {"pragma opener at the end", tree("<*"), Lines({"A", "P"}), "", 0},
+      {"comment", tree("(* IMPORT B;\r\n"), Lines({"A", "P"}), Unclosed("comment", 2), 0},
+      {"nested comment", tree("\r\n(* *) (* (* *) IMPORT B;"), Lines({"A", "P"}),
+       Unclosed("comment", 3), 0},
+      {"pragma", tree("<* IMPORT B;\r\n"), Lines({"A", "P"}), Unclosed("pragma", 2), 0},
+      {"pragma opener at the end", tree("<*"), Lines({"A", "P"}), Unclosed("pragma", 2), 0},
       {"conditional section", tree("<* IF x *> IMPORT B;\r\n<* ELSE *> IMPORT B;"),
-       Lines({"A", "P"}), "", 0},
+       Lines({"A", "P"}), Unclosed("conditional section", 2), 0},
       {"pragma in a list",
        {File("P.MOD", "MODULE P; IMPORT A, <* B;"), Leaf("A"), Leaf("B")},
        Lines({"A", "P"}),
-       "",
+       Unclosed("pragma", 1),
        0},
       {"heading", {File("P.MOD", "MODULE P IMPORT A"), Leaf("A")}, Lines({"P"}), "", 0},
   });
@@ -349,11 +365,11 @@ TEST(BadInputTest, EndMarkAndNul) {
       // Inside a comment only a 0x1A that starts a line ends the text.
       {"0x1A mid-line in a comment", tree("(* \x1A *) IMPORT A;"), Lines({"A", "P"}), "", 0},
       {"0x1A at the start of a line in a comment", tree("(*\r\n\x1A *) IMPORT A;"), Lines({"P"}),
-       "", 0},
+       Unclosed("comment", 2), 0},
       {"0x1A mid-line in a section", tree("<* IF x *> \x1A <* END *> IMPORT A;"), Lines({"A", "P"}),
        "", 0},
       {"0x1A at the start of a line in a section", tree("<* IF x *>\r\n\x1A<* END *> IMPORT A;"),
-       Lines({"P"}), "", 0},
+       Lines({"P"}), Unclosed("conditional section", 2), 0},
       // A NUL ends its line for the scanner; the next line is read as usual.
       {"NUL at the start of a line", tree(nul + "IMPORT X;\r\nIMPORT A;"), Lines({"A", "P"}), "",
        0},
@@ -389,7 +405,7 @@ TEST(BadInputTest, DeepNesting) {
   };
   ExpectCases({
       {"unclosed sections", tree(Repeated("<* IF x *> ", kDepth, 90) + "<* END *> IMPORT B;"),
-       Lines({"A", "P"}), "", 0},
+       Lines({"A", "P"}), Unclosed("conditional section", 2), 0},
   });
 }
 

@@ -92,6 +92,7 @@ TEST(EndToEndTest, ArgumentTable) {
     std::vector<std::string> args;
     std::vector<std::string> files;  // each holds kLeafSource
     std::string expected;
+    int status = 0;
   };
   const std::vector<Case> cases = {
       {{"Prog"}, {"Prog.MOD"}, Lines({"Prog"})},
@@ -103,15 +104,19 @@ TEST(EndToEndTest, ArgumentTable) {
       // A separator at the very start leaves an empty base directory: ".".
       {{"\\Prog"}, {"Prog.MOD"}, Lines({"Prog"})},
       {{"/Prog"}, {"Prog.MOD"}, Lines({"Prog"})},
-      // An empty module name is never looked up, not even as ".MOD".
-      {{"src\\"}, {"src/.MOD"}, ""},
-      {{"Prog.MOD"}, {"Prog.MOD", "Prog.MOD.MOD"}, Lines({"Prog.MOD"})},
+      // The source's own name means the module.
+      {{"Prog.MOD"}, {"Prog.MOD", "Prog.MOD.MOD"}, Lines({"Prog"})},
+      {{"src/Prog.mod"}, {"src/Prog.MOD"}, Lines({"Prog"})},
       {{"  Prog\t"}, {"Prog.MOD"}, Lines({"Prog"})},
       {{" \tsrc/Prog  "}, {"src/Prog.MOD"}, Lines({"Prog"})},
-      // The arguments are joined with blanks into one name.
-      {{"A", "B"}, {"A.MOD", "B.MOD"}, ""},
+      // The words are joined with blanks into one name.
       {{"A", "B"}, {"A.MOD", "B.MOD", "A B.MOD"}, Lines({"A B"})},
-      {{}, {"Prog.MOD", ".MOD"}, ""},
+      {{"A", "B"}, {"A.MOD", "B.MOD"}, "", 1},
+      // No module named: nothing is looked up, not even ".MOD".
+      {{"src\\"}, {"src/.MOD"}, "", 2},
+      {{"src/.MOD"}, {"src/.MOD"}, "", 2},
+      {{}, {"Prog.MOD", ".MOD"}, "", 2},
+      {{" ", "\t"}, {".MOD"}, "", 2},
   };
   for (const Case& c : cases) {
     std::string label;
@@ -119,7 +124,17 @@ TEST(EndToEndTest, ArgumentTable) {
     SCOPED_TRACE(label.empty() ? "no argument" : label);
     ScopedTempDir dir;
     for (const std::string& file : c.files) WriteFile(dir.Path(file), kLeafSource);
-    ExpectSuccess(RunTool(c.args, dir.path()), c.expected);
+    const ToolRun run = RunTool(c.args, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.expected);
+    if (c.status == 0) EXPECT_EQ(run.err, "");
+    if (c.status == 1) EXPECT_EQ(run.err.rfind("m2order: no source found for ", 0), 0u) << run.err;
+    if (c.status == 2) {
+      EXPECT_EQ(run.err,
+                "m2order: no program module named\n"
+                "Usage: m2order [OPTION]... [--] [FOLDER/]PROGRAM\n"
+                "Try 'm2order --help'.\n");
+    }
   }
 }
 
@@ -128,10 +143,11 @@ TEST(EndToEndTest, ArgumentLength) {
     std::string argument;
     int status;
   };
+  // A name of 512 characters is taken, but no Name.MOD that long is looked for.
   const std::string limit(512, 'x');
   const std::vector<Case> cases = {
-      {limit, 0},
-      {"  " + limit + "\t ", 0},  // the blanks around do not count
+      {limit, 1},
+      {"  " + limit + "\t ", 1},  // the blanks around do not count
       {limit + "y", 2},
       {std::string(600, 'x'), 2},
   };
@@ -141,10 +157,11 @@ TEST(EndToEndTest, ArgumentLength) {
     const ToolRun run = RunTool({c.argument}, dir.path());
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");
-    if (c.status == 0) {
-      EXPECT_EQ(run.err, "");
-    } else {
+    if (c.status == 2) {
       ExpectOneMessage(run.err);
+    } else {
+      EXPECT_NE(run.err.find(".MOD would have 512 characters or more"), std::string::npos)
+          << run.err;
     }
   }
 }
@@ -259,7 +276,13 @@ TEST(EndToEndTest, RedirectionFileEndsAtEmptyLine) {
   ScopedTempDir dir;
   WriteFile(dir.Path("prj/VESK.RED"), "\r\n* = .\r\n");
   WriteModule(dir.Path("prj"), "Prog", "");
-  ExpectSuccess(RunTool({"prj\\Prog"}, dir.path()), "");
+  const ToolRun run = RunTool({"prj\\Prog"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "m2order: no source found for Prog\n"
+            "m2order:   Prog.MOD matches no line of prj/VESK.RED\n"
+            "m2order:   not found\n");
 }
 
 TEST(EndToEndTest, OutOfMemoryIsReported) {

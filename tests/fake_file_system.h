@@ -50,8 +50,26 @@ class FakeFileSystem : public FileSystem {
     return true;
   }
 
-  std::vector<std::string> searches;  // directory + "/" + file name, in call order
-  std::vector<std::string> opened;    // paths given to OpenFile, in call order
+  bool IsDirectory(std::string_view path) override {
+    const std::string prefix = NormalPath(path) + "/";
+    for (const auto& [file, contents] : files_) {
+      if (file.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
+  }
+
+  std::string Resolve(std::string_view path) override { return NormalPath(path); }
+
+  int ReplaceFile(std::string_view path, std::string_view contents) override {
+    if (failWrites != 0) return failWrites;
+    written[NormalPath(path)] = std::string(contents);
+    return 0;
+  }
+
+  std::vector<std::string> searches;           // directory + "/" + file name, in call order
+  std::vector<std::string> opened;             // paths given to OpenFile, in call order
+  std::map<std::string, std::string> written;  // by ReplaceFile, by NormalPath
+  int failWrites = 0;                          // when set, ReplaceFile fails with it
 
  private:
   struct File {

@@ -10,20 +10,19 @@
 
 namespace m2order::test {
 
-// Collects the result lines, CR LF included.
-class StringSink : public LineSink {
+// Collects the result.
+class StringSink : public ByteSink {
  public:
-  void WriteLine(std::string_view line) override {
-    text.append(line);
-    text.append("\r\n");
-  }
+  void Write(std::string_view bytes) override { text.append(bytes); }
   std::string text;
 };
 
-// Collects the messages for standard error.
+// Collects the lines for standard error, messages without the "m2order: "
+// that the program puts before them.
 class CollectErrors : public ErrorSink {
  public:
   void Report(std::string_view message) override { messages.emplace_back(message); }
+  void Hint(std::string_view line) override { messages.emplace_back(line); }
   std::vector<std::string> messages;
 };
 

@@ -1,0 +1,44 @@
+// The command line: options first, then the words that name the program.
+#ifndef M2ORDER_DRIVER_OPTIONS_H_
+#define M2ORDER_DRIVER_OPTIONS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace m2order {
+
+// What the result looks like.
+enum class OutputFormat {
+  kOrder,  // the module names in initialisation order
+  kPaths,  // the same, each name followed by a tab and the path of its source
+  kDot,    // the import graph in Graphviz DOT
+};
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool verbose = false;
+  bool lfLineEnds = false;
+  OutputFormat format = OutputFormat::kOrder;
+  std::string outputFile;          // empty: standard output
+  std::string depfile;             // empty: none
+  std::vector<std::string> words;  // after the options: the program, as one or more words
+};
+
+// Reads `arguments` (those after the program's name). Options come first;
+// "--" ends them, and so does the first word that does not start with "-"
+// (or is "-" alone). Short options may be grouped ("-vh"), and -o takes its
+// value attached ("-oFILE") or as the next argument; long ones take theirs
+// after "=" or as the next argument. Returns false with *error set to a
+// message for the user when an option is unknown, lacks its value, has one
+// it does not take, or the options do not go together.
+bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error);
+
+// The one-line synopsis, and the whole --help text.
+inline constexpr std::string_view kUsage = "Usage: m2order [OPTION]... [--] [FOLDER/]PROGRAM";
+std::string HelpText();
+
+}  // namespace m2order
+
+#endif  // M2ORDER_DRIVER_OPTIONS_H_
