@@ -3,21 +3,20 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/modules.h"
 #include "location/redirections.h"
 #include "location/source_lookup.h"
 #include "os/byte_source.h"
-#include "os/console.h"
 #include "os/file_system.h"
-#include "os/line_reader.h"
 #include "scanner/scanner.h"
-#include "text/text.h"
 #include "wildcard/wildcard.h"
 
 namespace m2order {
@@ -63,7 +62,7 @@ void BM_WildcardMatch(benchmark::State& state) {
     benchmark::DoNotOptimize(WildcardMatch(c.name, c.pattern));
   }
 }
-BENCHMARK(BM_WildcardMatch)->DenseRange(0, 8);
+BENCHMARK(BM_WildcardMatch)->DenseRange(0, static_cast<int>(MatchCases().size()) - 1);
 
 // --- Scanner ---------------------------------------------------------------
 
@@ -105,18 +104,16 @@ std::string CommentHeavySource(bool multiLine) {
 void BM_ScanComments(benchmark::State& state) {
   const std::string source = CommentHeavySource(state.range(0) != 0);
   state.SetLabel(state.range(0) != 0 ? "multi-line comments" : "one-line comments");
-  auto scanner = std::make_unique<Scanner>();
-  Text<kName> token;
+  Scanner scanner;
   for (auto _ : state) {
     MemorySource bytes(source);
-    LineReader lines(bytes);
-    OpenScanner(*scanner, lines);
-    bool isIdentifier = false;
+    scanner.Start(bytes);
     std::size_t tokens = 0;
+    Token token;
     do {
-      NextToken(*scanner, token.ref(), isIdentifier);
+      token = scanner.Next();
       ++tokens;
-    } while (isIdentifier || !token.empty());
+    } while (!token.AtEnd());
     benchmark::DoNotOptimize(tokens);
     state.counters["tokens"] = static_cast<double>(tokens);
   }
@@ -134,12 +131,10 @@ std::string ModuleName(int i) {
 // Looks names up in a full table (kOverflowSlot names): every stored name in
 // turn (range 0), or only names that are not stored (range 1).
 void BM_FindOrAddModuleFullTable(benchmark::State& state) {
-  auto table = std::make_unique<ModuleTable>();
+  ModuleTable table;
   std::vector<std::string> stored;
   for (int i = 0; i < static_cast<int>(kOverflowSlot); ++i) stored.push_back(ModuleName(i));
-  table->entries[0].name.Assign(stored[0]);
-  table->moduleCount = 1;
-  for (const std::string& name : stored) FindOrAddModule(*table, name);
+  for (const std::string& name : stored) table.FindOrAdd(name);
   std::vector<std::string> wanted = stored;
   if (state.range(0) != 0) {
     for (std::string& name : wanted) name += "X";
@@ -147,7 +142,7 @@ void BM_FindOrAddModuleFullTable(benchmark::State& state) {
   state.SetLabel(state.range(0) != 0 ? "new names" : "stored names");
   std::size_t next = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(FindOrAddModule(*table, wanted[next]));
+    benchmark::DoNotOptimize(table.FindOrAdd(wanted[next]));
     next = next + 1 == wanted.size() ? 0 : next + 1;
   }
 }
@@ -160,21 +155,21 @@ BENCHMARK(BM_FindOrAddModuleFullTable)->Arg(0)->Arg(1);
 class MemoryFileSystem : public FileSystem {
  public:
   explicit MemoryFileSystem(std::string redirections) : redirections_(std::move(redirections)) {}
-  std::unique_ptr<ByteSource> OpenFile(std::string_view) override {
+  std::unique_ptr<ByteSource> OpenFile(std::string_view, int* error) override {
+    *error = 0;
     return std::make_unique<MemorySource>(redirections_);
   }
   bool SearchDirectory(std::string_view directory, std::string_view fileName,
-                       TextRef path) override {
-    return path.Assign(directory) && path.Append("/") && path.Append(fileName);
+                       std::string* path) override {
+    path->assign(directory).append("/").append(fileName);
+    return true;
   }
+  bool IsDirectory(std::string_view) override { return true; }
+  std::string Resolve(std::string_view path) override { return std::string(path); }
+  int ReplaceFile(std::string_view, std::string_view) override { return 0; }
 
  private:
   std::string redirections_;
-};
-
-class NullSink : public LineSink {
- public:
-  void WriteLine(std::string_view) override {}
 };
 
 // 2047 lines: 2030 that match none of the names looked up (as gen_tree.py
@@ -217,17 +212,20 @@ std::string ManyRedirections() {
 // catch-all line (range 1).
 void BM_FindSourceManyRedirections(benchmark::State& state) {
   MemoryFileSystem files(ManyRedirections());
-  auto table = std::make_unique<RedirectionTable>();
-  NullSink out;
-  LoadRedirections(*table, ".", files, out);
+  RedirectionTable table;
+  const LoadResult loaded = LoadRedirections(".", files, false, &table);
+  if (table.size() != 2047 || loaded.tableFull || loaded.tooLongLine != 0) {
+    state.SkipWithError("the redirection file did not load whole");
+    return;
+  }
   const char* const stem = state.range(0) != 0 ? "Kit" : "Geo";
   std::vector<std::string> names;
   for (int i = 0; i < 64; ++i) names.push_back(stem + std::string("Ops") + std::to_string(i));
   state.SetLabel(state.range(0) != 0 ? "catch-all line" : "directory line");
-  Text<kName> path;
+  std::string path;
   std::size_t next = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(FindSource(*table, files, names[next], path.ref()));
+    benchmark::DoNotOptimize(FindSource(table, files, names[next], &path));
     next = (next + 1) % names.size();
   }
 }

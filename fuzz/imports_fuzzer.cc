@@ -1,19 +1,26 @@
-// Reads the import section of arbitrary bytes as a module source, once with
-// an empty module table and once with a table two short of full, and checks
-// the import list, the module table and the messages.
+// Reads the import section of arbitrary bytes as a module source and checks
+// the names read; enters them in a module table that is empty and in one two
+// slots short of full and checks the table; and runs a traversal through a
+// module with that source, once as the starting module and once with the
+// traversal's table two slots short of full, and checks its table, its
+// output and its messages.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/imports.h"
 #include "driver/modules.h"
-#include "driver/run.h"
+#include "driver/output.h"
 #include "fuzz/checks.h"
 #include "fuzz/memory_file_system.h"
+#include "fuzz/memory_source.h"
+#include "location/redirections.h"
+#include "scanner/scanner.h"
 #include "tests/sinks.h"
+#include "text/text.h"
 
 namespace {
 
@@ -21,88 +28,171 @@ using namespace m2order;
 using fuzz::Check;
 using fuzz::IsIdentifier;
 
-constexpr std::string_view kSourcePath = "P.MOD";
+constexpr std::string_view kOverflowWarning = "warning: more than 2047 modules: ";
+// The names besides "P" in a table two slots short of full.
+constexpr std::uint32_t kTableFiller = kOverflowSlot - 3;
+// The modules S imports before P, which leave the traversal's table two
+// slots short of full once P is entered: S, the fillers and P.
+constexpr std::uint32_t kTraversalFiller = kOverflowSlot - 4;
 
-// A run whose module table holds the starting module and `filler` more
-// names, none of which the scanner can produce.
-struct Fixture {
-  explicit Fixture(std::uint32_t filler) : run(fileSystem, out, errors) {
-    ModuleTable& table = run.modules;
-    table.entries[0].name.Assign("P");
-    table.entries[0].sourcePath.Assign(kSourcePath);
-    for (std::uint32_t i = 1; i <= filler; ++i) {
-      table.entries[i].name.Assign("#" + std::to_string(i));
-    }
-    startCount = filler + 1;
+// The import names of `source`, and where and why the scanning stopped.
+struct Imports {
+  std::vector<std::string> names;
+  ScanStop stop = ScanStop::kNone;
+  std::uint32_t stopLine = 0;
+};
+
+Imports Read(std::string_view source) {
+  fuzz::MemorySource bytes(source);
+  Scanner scanner;
+  Imports imports;
+  ReadImports(scanner, bytes, &imports.names);
+  imports.stop = scanner.stop();
+  imports.stopLine = scanner.stopLine();
+  Check(imports.stop != ScanStop::kReadError);
+  for (const std::string& name : imports.names) {
+    Check(name.size() <= kNameLimit && IsIdentifier(name));
   }
+  return imports;
+}
 
-  void Test(std::string_view source) {
-    fileSystem.AddFile(kSourcePath, source);
-    out.text.clear();
-    errors.messages.clear();
-    run.modules.moduleCount = startCount;
-    run.overflowReported = false;
+// Enters `names` in a table that holds "P" and, when `nearlyFull`,
+// kTableFiller more names, none of which the scanner can produce; checks the
+// table.
+void CheckTable(const std::vector<std::string>& names, bool nearlyFull) {
+  // Filled once and copied: filling takes longer than the checks.
+  static const ModuleTable nearlyFullTable = [] {
+    ModuleTable table;
+    Check(table.FindOrAdd("P") == 0);
+    for (std::uint32_t i = 1; i <= kTableFiller; ++i) {
+      Check(table.FindOrAdd("#" + std::to_string(i)) == i);
+    }
+    return table;
+  }();
+  ModuleTable table = nearlyFull ? nearlyFullTable : ModuleTable();
+  if (!nearlyFull) Check(table.FindOrAdd("P") == 0);
+  const std::uint32_t startCount = table.moduleCount();
 
-    ImportNode start;
-    std::unique_ptr<ImportNode> imports;
-    Check(ReadImports(run, start, &imports));
-    Check(out.text.empty());
-
-    ModuleTable& table = run.modules;
-    Check(table.moduleCount >= startCount && table.moduleCount <= kOverflowSlot);
-    std::vector<bool> entered(table.moduleCount, false);
-    bool overflowed = false;
-    for (const ImportNode* node = imports.get(); node != nullptr; node = node->next.get()) {
-      if (node->module == kOverflowSlot) {
-        overflowed = true;
-        continue;
-      }
-      Check(node->module < table.moduleCount);
-      if (node->module == 0) continue;
-      Check(node->module >= startCount);
-      entered[node->module] = true;
-      const std::string_view name = table.entries[node->module].name.view();
-      Check(name.size() <= kName && IsIdentifier(name));
+  std::vector<bool> entered(kOverflowSlot, false);
+  for (const std::string& name : names) {
+    const ModuleIndex module = table.FindOrAdd(name);
+    if (module == kOverflowSlot) {
+      Check(table.moduleCount() == kOverflowSlot);
+      continue;
     }
-    // Every name entered was imported, and every name stored, old or new,
-    // leads back to its own slot: no name is stored twice.
-    for (std::uint32_t i = startCount; i < table.moduleCount; ++i) Check(entered[i]);
-    const std::uint32_t count = table.moduleCount;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      Check(FindOrAddModule(table, table.entries[i].name.view()) == i);
-    }
-    Check(table.moduleCount == count);
-    // The overflow warning comes once, when it happens.
-    std::size_t overflowWarnings = 0;
-    std::size_t lineWarnings = 0;
-    for (const std::string& message : errors.messages) {
-      if (message.rfind("warning: more than 2047 modules: ", 0) == 0) {
-        ++overflowWarnings;
-      } else {
-        Check(message.rfind("warning: P.MOD: line ", 0) == 0);
-        ++lineWarnings;
-      }
-    }
-    Check(overflowWarnings == (overflowed ? 1u : 0u));
-    Check(lineWarnings <= 1);
-    Check((lineWarnings == 1) == (run.scanner.stop == ScanStop::kLineTooLong));
+    Check(module < table.moduleCount() && table[module].name == name);
+    if (module == 0) continue;
+    Check(module >= startCount);
+    entered[module] = true;
   }
+  Check(table.moduleCount() >= startCount && table.moduleCount() <= kOverflowSlot);
+  Check(table[kOverflowSlot].name.empty());
+  // Every name entered was imported, and every name stored, old or new,
+  // leads back to its own slot: no name is stored twice.
+  const std::uint32_t count = table.moduleCount();
+  for (std::uint32_t i = startCount; i < count; ++i) Check(entered[i]);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::string name = table[i].name;
+    Check(table.FindOrAdd(name) == i);
+  }
+  Check(table.moduleCount() == count);
+}
+
+std::string FillerName(std::uint32_t i) { return "Filler" + std::to_string(i); }
+
+// Runs a traversal from "P", whose source is `source`, or when `nearlyFull`
+// from "S", whose source imports kTraversalFiller modules and then "P"; only
+// P.MOD and S.MOD exist. Checks the traversal's table against a table given
+// the same names in the same order, and its output and messages.
+void CheckTraversal(std::string_view source, const Imports& imports, bool nearlyFull) {
+  static const std::string fillerSource = [] {
+    std::string text = "MODULE S;\nIMPORT";
+    for (std::uint32_t i = 1; i <= kTraversalFiller; ++i) text += " " + FillerName(i) + ",\n";
+    return text + " P;\nEND S.\n";
+  }();
+  // S and the modules it imports before P, as the traversal enters them.
+  static const ModuleTable fillerTable = [] {
+    ModuleTable table;
+    table.FindOrAdd("S");
+    for (std::uint32_t i = 1; i <= kTraversalFiller; ++i) table.FindOrAdd(FillerName(i));
+    return table;
+  }();
 
   fuzz::MemoryFileSystem fileSystem;
-  test::StringSink out;
+  fileSystem.AddFile("P.MOD", source);
+  if (nearlyFull) fileSystem.AddFile("S.MOD", fillerSource);
+  // The fillers match no pattern, so that passing over them is quick.
+  RedirectionTable redirections;
+  redirections.Add("P.MOD", {"."}, 1);
+  redirections.Add("S.MOD", {"."}, 2);
+  redirections.Finish();
   test::CollectErrors errors;
-  Run run;
-  std::uint32_t startCount = 0;
-};
+  Traversal traversal(redirections, "VESK.RED", fileSystem, errors, false);
+  Check(traversal.Run(nearlyFull ? "S" : "P") == TraversalEnd::kDone);
+
+  // P's imports are entered after S and its imports; the first new name
+  // that finds the table full is the one the overflow warning names.
+  ModuleTable expected = nearlyFull ? fillerTable : ModuleTable();
+  const ModuleIndex p = expected.FindOrAdd("P");
+  const std::string* overflowName = nullptr;
+  for (const std::string& name : imports.names) {
+    if (expected.FindOrAdd(name) == kOverflowSlot && overflowName == nullptr) overflowName = &name;
+  }
+  const ModuleTable& table = traversal.modules();
+  Check(table.moduleCount() == expected.moduleCount());
+  for (std::uint32_t i = 0; i < table.moduleCount(); ++i) {
+    Check(table[i].name == expected[i].name);
+  }
+  Check(table[kOverflowSlot].name.empty());
+
+  // Nothing else has a source: P is written, then S.
+  const std::string& path = table[p].sourcePath;
+  Check(path == "./P.MOD");
+  Check(FormatOrder(traversal, false, "\r\n") == (nearlyFull ? "P\r\nS\r\n" : "P\r\n"));
+
+  // The overflow warning comes once, when it happens, and names the module;
+  // a long line is told once, with its number; so is the end of the text
+  // inside a comment, pragma or section, when no long line ended it.
+  const std::string linePrefix = "warning: " + path + ": line ";
+  const std::string unclosedPrefix = "warning: " + path + ":";
+  std::size_t overflowWarnings = 0;
+  std::size_t lineWarnings = 0;
+  std::size_t unclosedWarnings = 0;
+  for (const std::string& message : errors.messages) {
+    if (message.starts_with(unclosedPrefix) && !message.starts_with(linePrefix)) {
+      ++unclosedWarnings;
+      Check(message.find(" opened here runs to the end of the file") != std::string::npos);
+    } else if (message.starts_with(kOverflowWarning)) {
+      ++overflowWarnings;
+      Check(overflowName != nullptr &&
+            message.starts_with(std::string(kOverflowWarning) + *overflowName + ", imported by " +
+                                path + ","));
+    } else {
+      Check(message.starts_with(linePrefix + std::to_string(imports.stopLine) + " "));
+      ++lineWarnings;
+    }
+  }
+  Check(overflowWarnings == (overflowName != nullptr ? 1u : 0u));
+  Check(lineWarnings <= 1);
+  Check(unclosedWarnings <= 1);
+  Check(unclosedWarnings == 0 || lineWarnings == 0);
+  Check((lineWarnings == 1) == (imports.stop == ScanStop::kLineTooLong));
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Allocated once: a Run holds several megabytes of tables.
-  static Fixture* const empty = new Fixture(0);
-  static Fixture* const nearlyFull = new Fixture(kOverflowSlot - 3);
   const std::string_view source(reinterpret_cast<const char*>(data), size);
-  empty->Test(source);
-  nearlyFull->Test(source);
+  const Imports imports = Read(source);
+  CheckTable(imports.names, false);
+  CheckTable(imports.names, true);
+  CheckTraversal(source, imports, false);
+  // Filling the traversal's table takes some 2000 visits, which would slow
+  // the target down more than tenfold if done for every input. It is done
+  // for the sources that import two or more modules besides P, which can
+  // fill the table or overflow it; with fewer, that traversal differs from
+  // the one above only in the slots its names get.
+  const std::set<std::string_view> others(imports.names.begin(), imports.names.end());
+  if (others.size() - others.count("P") >= 2) CheckTraversal(source, imports, true);
   return 0;
 }

@@ -1,12 +1,13 @@
-// An in-memory FileSystem and in-memory sinks, for the fuzz targets.
+// An in-memory FileSystem, for the fuzz targets.
 #ifndef M2ORDER_FUZZ_MEMORY_FILE_SYSTEM_H_
 #define M2ORDER_FUZZ_MEMORY_FILE_SYSTEM_H_
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "fuzz/memory_source.h"
 #include "os/file_system.h"
@@ -16,7 +17,8 @@ namespace m2order::fuzz {
 
 // Files by path, "\" and "/" alike, empty and "." components ignored, letter
 // case exact; a path that starts with a separator is a different one from the
-// same path without it. The file contents must outlive the sources opened on them.
+// same path without it. A search gives directory + "/" + file name as the
+// path. The file contents must outlive the sources opened on them.
 class MemoryFileSystem : public FileSystem {
  public:
   void AddFile(std::string_view path, std::string_view contents) {
@@ -24,19 +26,38 @@ class MemoryFileSystem : public FileSystem {
   }
   bool Has(std::string_view path) const { return files_.count(test::NormalPath(path)) != 0; }
 
-  std::unique_ptr<ByteSource> OpenFile(std::string_view path) override {
+  std::unique_ptr<ByteSource> OpenFile(std::string_view path, int* error) override {
+    *error = 0;
     const auto it = files_.find(test::NormalPath(path));
     if (it == files_.end()) return nullptr;
     return std::make_unique<MemorySource>(it->second);
   }
 
   bool SearchDirectory(std::string_view directory, std::string_view fileName,
-                       TextRef path) override {
+                       std::string* path) override {
     std::string joined(directory);
     joined += '/';
     joined += fileName;
-    return Has(joined) && joined.size() < path.capacity() && path.Assign(joined);
+    if (!Has(joined)) return false;
+    *path = std::move(joined);
+    return true;
   }
+
+  bool IsDirectory(std::string_view path) override {
+    const std::string prefix = test::NormalPath(path) + "/";
+    const auto it = files_.lower_bound(prefix);
+    return it != files_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+  }
+
+  std::string Resolve(std::string_view path) override { return test::NormalPath(path); }
+
+  // Keeps what is written, for the fuzz targets to look at.
+  int ReplaceFile(std::string_view path, std::string_view contents) override {
+    written[test::NormalPath(path)] = std::string(contents);
+    return 0;
+  }
+
+  std::map<std::string, std::string, std::less<>> written;
 
  private:
   std::map<std::string, std::string_view, std::less<>> files_;

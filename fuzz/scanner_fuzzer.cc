@@ -1,12 +1,16 @@
 // Scans arbitrary bytes as a Modula-2 source and checks the tokens.
 //
-// The first byte picks the token capacity (2, 64 or 512) and how many bytes
-// each read hands out; the rest is the source. Every token must have the
-// shape of a token. The bytes of all tokens together must not depend on the
-// capacity or the reads. A source without "<", and so without pragmas, must
-// give exactly the tokens of a plain reference scanner.
+// The first byte picks the identifier limit given to Scanner::Next (2, 64 or
+// 512) and how many bytes each read hands out; the rest is the source. Every
+// token must have the shape of a token. The bytes of all tokens together, and
+// where and why the scanning stopped, must not depend on the limit or the
+// reads. A source without "<", and so without pragmas, must give exactly the
+// tokens and the stop of a plain reference scanner. A scanner started again
+// part-way through a source must scan it as a new one does.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,7 +18,6 @@
 
 #include "fuzz/checks.h"
 #include "fuzz/memory_source.h"
-#include "os/line_reader.h"
 #include "scanner/scanner.h"
 #include "text/text.h"
 
@@ -25,39 +28,52 @@ using fuzz::Check;
 using fuzz::IsIdentifierChar;
 using fuzz::IsLetter;
 
-using Token = std::pair<bool, std::string>;  // is an identifier, text
+// Ends the text where a token could start, and as the first byte of a line
+// inside a comment.
+constexpr char kEndOfText = '\x1a';
 
-std::vector<Token> Scan(std::string_view source, std::size_t capacity, std::size_t chunk) {
+using ScannedToken = std::pair<bool, std::string>;  // is an identifier, text
+
+struct Scanned {
+  std::vector<ScannedToken> tokens;
+  ScanStop stop = ScanStop::kNone;
+  std::uint32_t stopLine = 0;
+
+  bool operator==(const Scanned&) const = default;
+};
+
+// Scans `source` with `scanner`, handing it out `chunk` bytes per read,
+// until the end of the text or until `maxTokens` tokens are read.
+Scanned Scan(Scanner& scanner, std::string_view source, std::size_t limit, std::size_t chunk,
+             std::size_t maxTokens = std::numeric_limits<std::size_t>::max()) {
   fuzz::MemorySource bytes(source, chunk);
-  LineReader lines(bytes);
-  Scanner scanner;
-  OpenScanner(scanner, lines);
-  std::vector<char> storage(capacity);
-  const TextRef token(storage.data(), capacity);
-  std::vector<Token> tokens;
-  for (;;) {
+  scanner.Start(bytes);
+  Scanned scanned;
+  while (scanned.tokens.size() < maxTokens) {
     // Every token takes at least one byte of the source.
-    Check(tokens.size() <= source.size());
-    bool isIdentifier = true;
-    NextToken(scanner, token, isIdentifier);
-    if (token.empty()) break;
-    tokens.emplace_back(isIdentifier, std::string(token.view()));
+    Check(scanned.tokens.size() <= source.size());
+    const Token token = scanner.Next(limit);
+    if (token.text.empty()) {
+      Check(!token.isIdentifier && token.AtEnd());
+      // The end stays the end.
+      const Token after = scanner.Next(limit);
+      Check(after.text.empty() && !after.isIdentifier);
+      break;
+    }
+    scanned.tokens.emplace_back(token.isIdentifier, std::string(token.text));
   }
-  // The end stays the end.
-  bool isIdentifier = true;
-  NextToken(scanner, token, isIdentifier);
-  Check(token.empty() && !isIdentifier);
-  Check(scanner.directives.empty());
-  return tokens;
+  scanned.stop = scanner.stop();
+  scanned.stopLine = scanner.stopLine();
+  return scanned;
 }
 
-// The identifier `name` as tokens of `capacity` characters: cut into pieces
-// of that size, a piece that would start with a digit, "_" or "$" being a
-// one-character token instead.
-void AddIdentifier(std::string_view name, std::size_t capacity, std::vector<Token>& tokens) {
+// The identifier `name` as tokens of at most `limit` characters: cut into
+// pieces of that size, a piece that would start with a digit, "_" or "$"
+// being a one-character token instead.
+void AddIdentifier(std::string_view name, std::size_t limit, std::vector<ScannedToken>& tokens) {
   while (!name.empty()) {
     if (IsLetter(name[0])) {
-      const std::size_t n = name.size() < capacity ? name.size() : capacity;
+      const std::size_t n = name.size() < limit ? name.size() : limit;
       tokens.emplace_back(true, std::string(name.substr(0, n)));
       name.remove_prefix(n);
     } else {
@@ -67,19 +83,26 @@ void AddIdentifier(std::string_view name, std::size_t capacity, std::vector<Toke
   }
 }
 
-// The tokens of a source without pragmas, worked out line by line.
-std::vector<Token> ReferenceScan(std::string_view source, std::size_t capacity) {
-  std::vector<Token> tokens;
+// The tokens and the stop of a source without pragmas, worked out line by line.
+Scanned ReferenceScan(std::string_view source, std::size_t limit) {
+  Scanned scanned;
+  std::vector<ScannedToken>& tokens = scanned.tokens;
   std::uint64_t depth = 0;  // of comments
+  std::uint32_t lineNumber = 0;
   while (!source.empty()) {
     const std::size_t lf = source.find('\n');
     std::string_view line = source.substr(0, lf);
     source.remove_prefix(lf == std::string_view::npos ? source.size() : lf + 1);
+    ++lineNumber;
     if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.size() >= kSourceLine) return tokens;
+    if (line.size() >= kSourceLineLimit) {
+      scanned.stop = ScanStop::kLineTooLong;
+      scanned.stopLine = lineNumber;
+      return scanned;
+    }
     line = line.substr(0, line.find('\0'));
     if (line.empty()) continue;
-    if (depth > 0 && line[0] == kEndOfText) return tokens;
+    if (depth > 0 && line[0] == kEndOfText) return scanned;
     std::size_t i = 0;
     while (i < line.size()) {
       const char c = line[i];
@@ -100,11 +123,11 @@ std::vector<Token> ReferenceScan(std::string_view source, std::size_t capacity) 
         depth = 1;
         i += 2;
       } else if (c == kEndOfText) {
-        return tokens;
+        return scanned;
       } else if (IsLetter(c)) {
         std::size_t end = i;
         while (end < line.size() && IsIdentifierChar(line[end])) ++end;
-        AddIdentifier(line.substr(i, end - i), capacity, tokens);
+        AddIdentifier(line.substr(i, end - i), limit, tokens);
         i = end;
       } else {
         tokens.emplace_back(false, std::string(1, c));
@@ -112,12 +135,13 @@ std::vector<Token> ReferenceScan(std::string_view source, std::size_t capacity) 
       }
     }
   }
-  return tokens;
+  scanned.stop = ScanStop::kEndOfInput;
+  return scanned;
 }
 
-std::string Joined(const std::vector<Token>& tokens) {
+std::string Joined(const std::vector<ScannedToken>& tokens) {
   std::string joined;
-  for (const Token& token : tokens) joined += token.second;
+  for (const ScannedToken& token : tokens) joined += token.second;
   return joined;
 }
 
@@ -125,23 +149,35 @@ std::string Joined(const std::vector<Token>& tokens) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  constexpr std::size_t kCapacities[] = {2, 64, 512};
-  const std::size_t capacity = kCapacities[data[0] % 3];
+  constexpr std::size_t kLimits[] = {2, 64, 512};
+  const std::size_t limit = kLimits[data[0] % 3];
   const std::size_t chunk = 1 + data[0] / 3 * 97;
   const std::string_view source(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  const std::vector<Token> tokens = Scan(source, capacity, chunk);
-  for (const auto& [isIdentifier, text] : tokens) {
+  // The scanner is first left part-way through the source, then started
+  // again on it.
+  Scanner scanner;
+  const Scanned head = Scan(scanner, source, limit, chunk, source.size() / 2);
+  const Scanned scanned = Scan(scanner, source, limit, chunk);
+  Check(head.tokens.size() <= scanned.tokens.size() &&
+        std::equal(head.tokens.begin(), head.tokens.end(), scanned.tokens.begin()));
+
+  Check((scanned.stopLine != 0) == (scanned.stop == ScanStop::kLineTooLong));
+  Check(scanned.stop != ScanStop::kReadError);
+  for (const auto& [isIdentifier, text] : scanned.tokens) {
     if (isIdentifier) {
-      Check(text.size() <= capacity && fuzz::IsIdentifier(text));
+      Check(text.size() <= limit && fuzz::IsIdentifier(text));
     } else {
       Check(text.size() == 1);
     }
   }
   if (source.find('<') == std::string_view::npos) {
-    Check(tokens == ReferenceScan(source, capacity));
+    Check(scanned == ReferenceScan(source, limit));
   } else {
-    Check(Joined(tokens) == Joined(Scan(source, 512, source.size() + 1)));
+    Scanner other;
+    const Scanned whole = Scan(other, source, 512, source.size() + 1);
+    Check(Joined(scanned.tokens) == Joined(whole.tokens));
+    Check(scanned.stop == whole.stop && scanned.stopLine == whole.stopLine);
   }
   return 0;
 }

@@ -1,9 +1,10 @@
 // Runs the whole program on a source tree decoded from the input and written
 // into a fresh temporary directory, through the real PosixFileSystem.
 //
-// The input is records separated by "|". The first is the command line. Each
-// further record is a kind letter, a path relative to the tree (components
-// separated by "/" or "\"), ":" and the rest:
+// The input is records separated by "|". The first is the command line,
+// whose blanks separate the arguments. Each further record is a kind letter,
+// a path relative to the tree (components separated by "/" or "\"), ":" and
+// the rest:
 //   F  a regular file; the rest is its contents
 //   f  the same, with the letter case of the path turned round
 //   D  a directory
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -25,11 +27,8 @@
 
 #include "driver/program.h"
 #include "fuzz/checks.h"
-#include "fuzz/memory_file_system.h"
-#include "location/redirections.h"
 #include "os/posix_file_system.h"
 #include "tests/sinks.h"
-#include "text/text.h"
 
 namespace {
 
@@ -40,6 +39,10 @@ using fuzz::IsIdentifier;
 constexpr std::size_t kMaxRecords = 24;
 constexpr std::size_t kMaxComponents = 4;
 constexpr std::size_t kMaxComponent = 60;
+
+// What the program writes as the first line when the redirection file fills
+// its table.
+constexpr std::string_view kTableFullLine = "Redirection table is full\r\n";
 
 // The components of a path that stays inside the tree, or none when it
 // would leave it or is out of the limits.
@@ -116,36 +119,43 @@ void Create(const std::string& root, std::string_view record) {
   }
 }
 
-// Checks what a run that was given `commandLine` wrote.
-void CheckResult(std::string_view commandLine, int status, std::string_view out,
+// Checks what a run that was given "--" and then `words` wrote.
+void CheckResult(const std::vector<std::string>& words, int status, std::string_view out,
                  const std::vector<std::string>& errors) {
-  Text<kName> base;
-  Text<kName> start;
-  if (!ParseArgument(commandLine, base.ref(), start.ref())) {
+  std::string base;
+  std::string start;
+  if (!ParseArgument(words, &base, &start)) {
     Check(status == kExitUsage && out.empty() && errors.size() == 1);
     return;
   }
-  Check(status == kExitOk);
-  for (const std::string& message : errors) Check(message.rfind("warning: ", 0) == 0);
+  if (start.empty()) {
+    Check(status == kExitUsage && out.empty() && errors.size() == 3);
+    return;
+  }
+  // A failure is told by a message that is no warning; a run that fails
+  // still prints what it found before.
+  const bool failed = std::any_of(errors.begin(), errors.end(), [](const std::string& message) {
+    return !message.starts_with("warning: ") && !message.starts_with("  ");
+  });
+  Check(status == (failed ? kExitFailure : kExitOk));
 
-  const std::string fullLine = std::string(kTableFullMessage) + "\r\n";
-  if (out.substr(0, fullLine.size()) == fullLine) out.remove_prefix(fullLine.size());
+  if (out.starts_with(kTableFullLine)) out.remove_prefix(kTableFullLine.size());
   // The starting module, when found, comes last; any other line is an
   // imported identifier, printed once.
-  const std::string startLine = std::string(start.view()) + "\r\n";
+  const std::string startLine = start + "\r\n";
   const bool startPrinted = !start.empty() && out.size() >= startLine.size() &&
                             out.substr(out.size() - startLine.size()) == startLine &&
                             (out.size() == startLine.size() ||
                              out.substr(0, out.size() - startLine.size()).ends_with("\r\n"));
   if (startPrinted) out.remove_suffix(startLine.size());
-  Check(out.empty() || startPrinted);
+  Check(out.empty() || startPrinted || failed);
   std::set<std::string_view> printed;
   while (!out.empty()) {
     const std::size_t end = out.find("\r\n");
     Check(end != std::string_view::npos && end > 0);
     const std::string_view name = out.substr(0, end);
     Check(IsIdentifier(name));
-    Check(name != start.view() && printed.insert(name).second);
+    Check(name != start && printed.insert(name).second);
     out.remove_prefix(end + 2);
   }
 }
@@ -171,18 +181,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (std::size_t i = 1; i < records.size(); ++i) Create(root, records[i]);
 
-  // The command line as the program gets it: the argument and one blank.
-  const std::string commandLine = std::string(records[0]) + " ";
+  // The words that name the program: the first record cut at every blank,
+  // which the program joins back into the same text. "--" before them keeps
+  // them from being read as options.
+  std::vector<std::string> words;
+  for (std::string_view line = records[0];;) {
+    const std::size_t blank = line.find(' ');
+    words.emplace_back(line.substr(0, blank));
+    if (blank == std::string_view::npos) break;
+    line.remove_prefix(blank + 1);
+  }
+  std::vector<std::string> arguments = {"--"};
+  arguments.insert(arguments.end(), words.begin(), words.end());
   test::StringSink out;
   test::CollectErrors errors;
   Check(::chdir(root.c_str()) == 0);
   int status = 0;
   {
     PosixFileSystem fileSystem;
-    status = RunProgram(commandLine, fileSystem, out, errors);
+    status = RunProgram(arguments, fileSystem, out, errors);
   }
   Check(::chdir(home.c_str()) == 0);
-  CheckResult(commandLine, status, out.text, errors.messages);
+  CheckResult(words, status, out.text, errors.messages);
 
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
