@@ -188,7 +188,7 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
     std::vector<std::string> prerequisites;
     if (!loaded.absent) prerequisites.push_back(redirectionFile);
     for (const ModuleIndex module : traversal.order()) {
-      prerequisites.push_back(traversal.modules()[module].sourcePath);
+      prerequisites.push_back(fileSystem.Resolve(traversal.modules()[module].sourcePath));
     }
     for (const std::string& directory : traversal.searchedInVain()) {
       prerequisites.push_back(fileSystem.Resolve(directory));

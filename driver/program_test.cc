@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+#include <vector>
 
 #include "tests/fake_file_system.h"
 
@@ -111,6 +113,124 @@ TEST(RunProgramTest, OverlongArgumentIsRefused) {
   EXPECT_EQ(result.status, kExitUsage);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.errors, std::vector<std::string>{"the argument is longer than 512 characters"});
+  EXPECT_TRUE(files.opened.empty());
+}
+
+// P imports A, B and X; A imports B; B imports P; X has no source; B lies in lib.
+FakeFileSystem SmallProgram() {
+  FakeFileSystem files;
+  files.AddFile("VESK.RED", "B*=lib\n*=.\n");
+  files.AddFile("P.MOD", "MODULE P; IMPORT A, B, X;");
+  files.AddFile("A.MOD", "MODULE A; IMPORT B;");
+  files.AddFile("lib/B.MOD", "MODULE B; IMPORT P;");
+  return files;
+}
+
+TEST(RunProgramTest, OutputForms) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"P"}, "B\r\nA\r\nP\r\n"},
+      {{"--lf", "P"}, "B\nA\nP\n"},
+      {{"--paths", "P"}, "B\t.\\lib/B.MOD\r\nA\t.\\./A.MOD\r\nP\t.\\./P.MOD\r\n"},
+      {{"--dot", "--lf", "P"},
+       "digraph m2order {\n"
+       "  node [shape=box];\n"
+       "  \"P\";\n"
+       "  \"A\";\n"
+       "  \"B\";\n"
+       "  \"X\" [style=dashed, fontcolor=gray40, color=gray40];\n"
+       "  \"P\" -> \"A\";\n"
+       "  \"P\" -> \"B\";\n"
+       "  \"P\" -> \"X\";\n"
+       "  \"B\" -> \"P\";\n"
+       "  \"A\" -> \"B\";\n"
+       "}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    FakeFileSystem files = SmallProgram();
+    const test::ProgramResult result = RunProgramOn(files, c.arguments);
+    EXPECT_EQ(result.status, kExitOk);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_TRUE(result.errors.empty());
+  }
+}
+
+TEST(RunProgramTest, OutputFileAndDependencyFile) {
+  FakeFileSystem files = SmallProgram();
+  const test::ProgramResult result =
+      RunProgramOn(files, {"-o", "out/order.txt", "--depfile=out/order.d", "P"});
+  EXPECT_EQ(result.status, kExitOk);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(files.written["out/order.txt"], "B\r\nA\r\nP\r\n");
+  // VESK.RED, the sources read, and the directories whose listings said
+  // that a module was not there: "." for B and X, lib for none.
+  EXPECT_EQ(files.written["out/order.d"],
+            "out/order.txt: \\\n  VESK.RED \\\n  lib/B.MOD \\\n  A.MOD \\\n  P.MOD \\\n  .\n");
+}
+
+TEST(RunProgramTest, OutputFileIsLeftAloneOnFailure) {
+  FakeFileSystem files = SmallProgram();
+  files.AddFile("lib/B.MOD", "MODULE B;\nIMPORT P;", 12);
+  test::ProgramResult result = RunProgramOn(files, {"-o", "order.txt", "P"});
+  EXPECT_EQ(result.status, kExitFailure);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(files.written.empty());
+
+  files = SmallProgram();
+  files.failWrites = EACCES;
+  result = RunProgramOn(files, {"-o", "order.txt", "P"});
+  EXPECT_EQ(result.status, kExitFailure);
+  EXPECT_EQ(result.errors, std::vector<std::string>{"cannot write order.txt: Permission denied"});
+}
+
+TEST(RunProgramTest, VerboseAccount) {
+  FakeFileSystem files = SmallProgram();
+  files.AddFile("VESK.RED", "\xEF\xBB\xBFQ*=q\nno equals\nB*=lib;nowhere\n*=.\n\nA*=x\nA*=y\n");
+  const test::ProgramResult result = RunProgramOn(files, {"-v", "P"});
+  EXPECT_EQ(result.status, kExitOk);
+  EXPECT_EQ(result.out, "B\r\nA\r\nP\r\n");
+  EXPECT_EQ(result.errors, (std::vector<std::string>{
+                               "read 3 redirections from VESK.RED",
+                               "VESK.RED:1: the file starts with a UTF-8 byte-order mark, which "
+                               "becomes part of the first pattern; save it without one",
+                               "VESK.RED:2: no \"=\" in the line; skipped",
+                               "VESK.RED:5: an empty line ends the redirections; 2 non-empty "
+                               "lines after it are not read",
+                               "VESK.RED:1: no directory q",
+                               "VESK.RED:3: no directory nowhere",
+                               "P, the program",
+                               "  P.MOD matches VESK.RED:4 \"*\"",
+                               "  found .\\./P.MOD",
+                               "X, imported by P",
+                               "  X.MOD matches VESK.RED:4 \"*\"",
+                               "  not in .",
+                               "  not found",
+                               "B, imported by P",
+                               "  B.MOD matches VESK.RED:3 \"B*\"",
+                               "  found .\\lib/B.MOD",
+                               "import cycle: P -> B -> P; the order among these modules is the "
+                               "order they are reached in",
+                               "A, imported by P",
+                               "  A.MOD matches VESK.RED:4 \"*\"",
+                               "  found .\\./A.MOD",
+                           }));
+}
+
+TEST(RunProgramTest, HelpVersionAndUsageErrors) {
+  FakeFileSystem files = SmallProgram();
+  test::ProgramResult result = RunProgramOn(files, {"--help", "P"});
+  EXPECT_EQ(result.status, kExitOk);
+  EXPECT_EQ(result.out.rfind("Usage: m2order [OPTION]... [--] [FOLDER/]PROGRAM\n", 0), 0u);
+  result = RunProgramOn(files, {"--version"});
+  EXPECT_EQ(result.out, "m2order " M2ORDER_VERSION "\n");
+  result = RunProgramOn(files, {"-x", "P"});
+  EXPECT_EQ(result.status, kExitUsage);
+  EXPECT_EQ(result.errors,
+            (std::vector<std::string>{"unknown option '-x'", "Try 'm2order --help'."}));
   EXPECT_TRUE(files.opened.empty());
 }
 

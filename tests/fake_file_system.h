@@ -51,6 +51,7 @@ class FakeFileSystem : public FileSystem {
   }
 
   bool IsDirectory(std::string_view path) override {
+    if (NormalPath(path).empty()) return true;
     const std::string prefix = NormalPath(path) + "/";
     for (const auto& [file, contents] : files_) {
       if (file.compare(0, prefix.size(), prefix) == 0) return true;
@@ -58,7 +59,10 @@ class FakeFileSystem : public FileSystem {
     return false;
   }
 
-  std::string Resolve(std::string_view path) override { return NormalPath(path); }
+  std::string Resolve(std::string_view path) override {
+    const std::string normal = NormalPath(path);
+    return normal.empty() ? "." : normal;
+  }
 
   int ReplaceFile(std::string_view path, std::string_view contents) override {
     if (failWrites != 0) return failWrites;

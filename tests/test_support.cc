@@ -1,6 +1,7 @@
 #include "tests/test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -58,6 +59,12 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
     if (options.addressSpaceLimit != 0) {
       const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(124);
+    }
+    if (options.withoutRoot && ::geteuid() == 0) {
+      constexpr id_t kNobody = 65534;
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+        ::_exit(123);
+      }
     }
     ::dup2(errPipe[1], STDERR_FILENO);
     ::close(STDIN_FILENO);

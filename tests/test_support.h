@@ -46,6 +46,9 @@ struct ToolOptions {
   std::string stdoutFile;
   // When set, the process's address space is limited to this many bytes.
   std::size_t addressSpaceLimit = 0;
+  // When set and the tests run as root, the tool runs as the user nobody,
+  // so that file permissions hold for it.
+  bool withoutRoot = false;
 };
 
 // Runs the m2order binary with `args` in the working directory `cwd`, with

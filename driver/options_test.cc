@@ -1,0 +1,100 @@
+#include "driver/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace m2order {
+namespace {
+
+// The options as one string: set flags, format, files and words.
+std::string Shown(const Options& o) {
+  std::string shown;
+  if (o.help) shown += "help ";
+  if (o.version) shown += "version ";
+  if (o.verbose) shown += "verbose ";
+  if (o.lfLineEnds) shown += "lf ";
+  if (o.format == OutputFormat::kPaths) shown += "paths ";
+  if (o.format == OutputFormat::kDot) shown += "dot ";
+  if (!o.outputFile.empty()) shown += "o=" + o.outputFile + " ";
+  if (!o.depfile.empty()) shown += "d=" + o.depfile + " ";
+  for (const std::string& word : o.words) shown += "[" + word + "]";
+  return shown;
+}
+
+std::string Joined(const std::vector<std::string>& arguments) {
+  std::string joined;
+  for (const std::string& argument : arguments) joined += "[" + argument + "]";
+  return joined;
+}
+
+TEST(ParseOptionsTest, ReadsOptionsBeforeTheWords) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string options;
+  };
+  const Case cases[] = {
+      {{"Prog"}, "[Prog]"},
+      {{}, ""},
+      {{"-h"}, "help "},
+      {{"--help", "Prog"}, "help [Prog]"},
+      {{"--version"}, "version "},
+      {{"-v", "src/Prog"}, "verbose [src/Prog]"},
+      {{"-vh", "P"}, "help verbose [P]"},
+      {{"--verbose", "--lf", "--paths", "P"}, "verbose lf paths [P]"},
+      {{"--dot", "P"}, "dot [P]"},
+      {{"-o", "out.txt", "P"}, "o=out.txt [P]"},
+      {{"-oout.txt", "P"}, "o=out.txt [P]"},
+      {{"-vo", "out.txt", "P"}, "verbose o=out.txt [P]"},
+      {{"--output=out.txt", "P"}, "o=out.txt [P]"},
+      {{"--output", "out.txt", "P"}, "o=out.txt [P]"},
+      {{"-o", "o", "--depfile=o.d", "P"}, "o=o d=o.d [P]"},
+      {{"-o", "o", "--depfile", "o.d", "P"}, "o=o d=o.d [P]"},
+      // "--" ends the options, and so does the first word.
+      {{"--", "-v"}, "[-v]"},
+      {{"-v", "--", "--", "x"}, "verbose [--][x]"},
+      {{"P", "-v"}, "[P][-v]"},
+      {{"-", "P"}, "[-][P]"},
+      {{"-o", "-v", "P"}, "o=-v [P]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(c.arguments, &options, &error)) << error;
+    EXPECT_EQ(Shown(options), c.options);
+  }
+}
+
+TEST(ParseOptionsTest, RefusesWhatItCannotUse) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"-x", "P"}, "unknown option '-x'"},
+      {{"-vx", "P"}, "unknown option '-x'"},
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"--verb", "P"}, "unknown option '--verb'"},
+      {{"-o"}, "option '-o' needs a value"},
+      {{"--output"}, "option '--output' needs a value"},
+      {{"--output=", "P"}, "option '--output' needs a file name"},
+      {{"-o", "", "P"}, "option '-o' needs a file name"},
+      {{"--lf=yes", "P"}, "option '--lf' takes no value"},
+      {{"--depfile=d", "P"},
+       "option '--depfile' needs '-o FILE': the dependency file names "
+       "FILE as its target"},
+      {{"--paths", "--dot", "P"}, "options '--paths' and '--dot' cannot be used together"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    Options options;
+    std::string error;
+    EXPECT_FALSE(ParseOptions(c.arguments, &options, &error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace m2order
