@@ -2,6 +2,8 @@
 // as the README tells users to run them.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,24 @@ TEST(ExamplesTest, BundledExamplesPrintTheirOrder) {
     EXPECT_EQ(run.out, c.expected);
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST(ExamplesTest, ReadmeAccountOfAMissingModuleIsWhatVerboseSays) {
+  std::ifstream file(std::string(M2ORDER_SOURCE_DIR) + "/README.md");
+  std::stringstream readme;
+  readme << file.rdbuf();
+  // The README's lines of -v output, as it shows them (indented by four).
+  std::string shown;
+  std::string line;
+  const std::string section = readme.str().substr(readme.str().find("## When a module is missing"));
+  std::istringstream lines(section);
+  while (std::getline(lines, line)) {
+    if (line.rfind("    m2order: ", 0) == 0) shown += line.substr(4) + "\n";
+  }
+  ASSERT_FALSE(shown.empty());
+  const ToolRun run = RunTool({"-v", "examples/inventory/prog/Inventory"}, M2ORDER_SOURCE_DIR);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find(shown), std::string::npos) << run.err;
 }
 
 }  // namespace
