@@ -1,0 +1,115 @@
+// A table of wildcard patterns compiled for first-match look-ups.
+#ifndef M2ORDER_WILDCARD_PATTERN_SET_H_
+#define M2ORDER_WILDCARD_PATTERN_SET_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace m2order {
+
+// Patterns in the order they are added, and the first of them that a name
+// matches by WildcardMatch. A look-up reads the name a few times and then
+// verifies, in table order, only patterns whose chosen literal it found in
+// the name; its cost does not depend on how many patterns the set holds,
+// only on the name's length and on how many of those patterns come before
+// the answer.
+//
+// Usage: Add every pattern, call Finish, then call FirstMatch as often as
+// needed. FirstMatch changes nothing and may run on several threads at once.
+class PatternSet {
+ public:
+  // Appends a copy of `pattern` (any bytes; "*" and "?" are the wildcards).
+  // REQUIRES: fewer than 2^32 - 1 patterns in all.
+  void Add(std::string_view pattern);
+
+  // Builds the look-up structures over every pattern added so far; called
+  // again after further Adds, builds them anew.
+  void Finish();
+
+  std::size_t size() const { return starts_.size() - 1; }
+
+  // The index of the first pattern, in the order added, that `name` matches
+  // by WildcardMatch; size() when none does. Any name length is accepted.
+  // Patterns added since the last Finish are still found, but tried one by
+  // one after the others.
+  std::size_t FirstMatch(std::string_view name) const;
+
+ private:
+  // Name lengths from minLength to maxLength.
+  struct LengthRange {
+    std::size_t minLength;
+    std::size_t maxLength;
+    bool Holds(std::size_t length) const { return length >= minLength && length <= maxLength; }
+  };
+
+  // A pattern that holds a literal byte, filed under one literal of it.
+  struct Keyed {
+    std::uint32_t pattern;  // its index
+    LengthRange lengths;    // the name lengths it can match
+    // Its first and last up to 8 bytes (see PackedEnds in the .cc): the name
+    // packed the same way, and-ed with the mask, must give these bytes.
+    std::uint64_t headBytes;
+    std::uint64_t headMask;
+    std::uint64_t tailBytes;
+    std::uint64_t tailMask;
+  };
+
+  // A state of the automaton that finds the literals in a name.
+  struct Node {
+    std::uint32_t fail;  // the longest proper suffix of this state's text that is a state
+    // The next state on the fail chain that ends a literal; 0 (the root) when none.
+    std::uint32_t nextOutput;
+    std::uint32_t literal;  // the literal this state ends; kNoLiteral when none
+  };
+
+  static constexpr std::uint32_t kNoLiteral = UINT32_MAX;
+
+  std::string_view Pattern(std::size_t i) const;
+  // The state after `state` reads byte `c` along a trie edge; 0 when there
+  // is no such edge (no edge leads back to the root).
+  std::uint32_t Child(std::uint32_t state, unsigned char c) const;
+  void AddEdge(std::uint32_t state, unsigned char c, std::uint32_t child);
+  void BuildAutomaton(const std::vector<std::string>& literals);
+
+  // The patterns back to back, each with letters folded and runs of "*"
+  // made one "*" (which WildcardMatch treats alike): pattern i is
+  // text_[starts_[i], starts_[i + 1]).
+  std::string text_;
+  std::vector<std::size_t> starts_{0};
+
+  // For the patterns without a literal byte: byLength_[n] is the first of
+  // them that a name of length n matches, the last entry standing for every
+  // longer name; size() when none does.
+  std::vector<std::uint32_t> byLength_;
+
+  // keyed_[literalStarts_[k]] to keyed_[literalStarts_[k + 1] - 1]: the
+  // patterns filed under literal k, in table order.
+  std::vector<Keyed> keyed_;
+  std::vector<std::uint32_t> literalStarts_;
+  // blockLengths_[b] holds every name length that keyed_[b * kBlock] to
+  // keyed_[b * kBlock + kBlock - 1] can match (kBlock: see the .cc).
+  std::vector<LengthRange> blockLengths_;
+
+  // The automaton over the literals (Aho-Corasick): node 0 is the root;
+  // rootChild_ holds its edges, edges_ every other edge as an open-addressing
+  // table of (state << 8 | byte) + 1 -> child, 0 marking a free slot.
+  struct Edge {
+    std::uint64_t key;
+    std::uint32_t child;
+  };
+  std::vector<Node> nodes_;
+  std::array<std::uint32_t, 256> rootChild_{};
+  std::vector<Edge> edges_;
+  int edgeBits_ = 0;
+
+  // How many patterns the structures above cover.
+  std::size_t indexed_ = 0;
+};
+
+}  // namespace m2order
+
+#endif  // M2ORDER_WILDCARD_PATTERN_SET_H_
