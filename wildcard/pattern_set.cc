@@ -58,7 +58,7 @@ namespace m2order {
 namespace {
 
 // Longest literal a pattern is filed under. Longer pieces are rarer, but the
-// automaton grows with the literals' length: at most 2048 x 8 states.
+// automaton grows with the literals' length: at most 8 states per pattern.
 constexpr std::size_t kLiteralLength = 8;
 // How many patterns, in filing order, share one length range.
 constexpr std::size_t kBlock = 16;
@@ -197,17 +197,17 @@ std::size_t EdgeSlot(std::uint64_t key, int bits) {
 }  // namespace
 
 void PatternSet::Add(std::string_view pattern) {
-  // Folded, with each run of stars made one star.
+  // Each pattern in a string of its own: one string for all would, while
+  // it grows, hold twice the patterns for a moment.
+  std::string& stored = patterns_.emplace_back();
+  stored.reserve(pattern.size());
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] == '*' && i > 0 && pattern[i - 1] == '*') continue;
-    text_.push_back(static_cast<char>(Folded(static_cast<unsigned char>(pattern[i]))));
+    stored.push_back(static_cast<char>(Folded(static_cast<unsigned char>(pattern[i]))));
   }
-  starts_.push_back(text_.size());
 }
 
-std::string_view PatternSet::Pattern(std::size_t i) const {
-  return std::string_view(text_).substr(starts_[i], starts_[i + 1] - starts_[i]);
-}
+std::string_view PatternSet::Pattern(std::size_t i) const { return patterns_[i]; }
 
 void PatternSet::Finish() {
   const auto count = static_cast<std::uint32_t>(size());

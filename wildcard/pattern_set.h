@@ -30,7 +30,7 @@ class PatternSet {
   // again after further Adds, builds them anew.
   void Finish();
 
-  std::size_t size() const { return starts_.size() - 1; }
+  std::size_t size() const { return patterns_.size(); }
 
   // The index of the first pattern, in the order added, that `name` matches
   // by WildcardMatch; size() when none does. Any name length is accepted.
@@ -50,7 +50,7 @@ class PatternSet {
   struct Keyed {
     std::uint32_t pattern;  // its index
     LengthRange lengths;    // the name lengths it can match
-    // Its first and last up to 8 bytes (see PackedEnds in the .cc): the name
+    // Its first and last up to 8 bytes (see PackHead and PackTail): the name
     // packed the same way, and-ed with the mask, must give these bytes.
     std::uint64_t headBytes;
     std::uint64_t headMask;
@@ -75,11 +75,9 @@ class PatternSet {
   void AddEdge(std::uint32_t state, unsigned char c, std::uint32_t child);
   void BuildAutomaton(const std::vector<std::string>& literals);
 
-  // The patterns back to back, each with letters folded and runs of "*"
-  // made one "*" (which WildcardMatch treats alike): pattern i is
-  // text_[starts_[i], starts_[i + 1]).
-  std::string text_;
-  std::vector<std::size_t> starts_{0};
+  // The patterns, each with letters folded and runs of "*" made one "*",
+  // which WildcardMatch treats alike.
+  std::vector<std::string> patterns_;
 
   // For the patterns without a literal byte: byLength_[n] is the first of
   // them that a name of length n matches, the last entry standing for every
