@@ -15,6 +15,13 @@ line for Prog.MOD and last a catch-all line that lists every directory. A
 so they are found only through the catch-all line. Without --dirs every
 source lies next to Prog.MOD and there is no VESK.RED.
 
+With --mix NAME the R-D-2 lines before the last D+2 are of the kinds that
+MIXES lists for NAME, each naming one of the D directories, and some of them
+match modules; each module then lies in a directory of the first line that
+its file name matches. Whatever the mix, the first matching line of every
+module is worked out with Wildcard below, written for this script, and
+each module must lie in a directory of that line.
+
 Besides the tree the script writes, into the output directory:
   expected.txt  the output m2order must give (CR LF line ends);
   floor.lst     what the floor program does: "R <bytes> <path>" lines (read
@@ -42,6 +49,70 @@ PARTS = ["Base", "Ops", "Data", "View", "List", "Tree", "Conv", "Util"]
 WORDS = ("procedure record pointer array buffer handle window stream cursor "
          "queue sorted index module export import version revision compiler "
          "library").split()
+
+
+# The tool's wildcard rules: "*" any run, "?" one character, every other
+# pattern character itself with only a-z folded onto A-Z. (fnmatch differs:
+# it has [...] sets and folds by the platform's rules.)
+FOLD = str.maketrans("abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ")
+
+
+class Segment:
+    """Pattern characters between stars: "?" stands for any one character."""
+
+    def __init__(self, text):
+        self.size = len(text)
+        self.text = text if "?" not in text else None
+        self.fixed = [(k, c) for k, c in enumerate(text) if c != "?"]
+
+    def at(self, name, start):
+        """True when the segment matches `name` from `start` on (which leaves room for it)."""
+        if self.text is not None:
+            return name.startswith(self.text, start)
+        for k, c in self.fixed:
+            if name[start + k] != c:
+                return False
+        return True
+
+
+class Wildcard:
+    """A pattern split at its stars: head, middle segments, tail."""
+
+    def __init__(self, pattern):
+        parts = [Segment(part) for part in pattern.translate(FOLD).split("*")]
+        self.stars = len(parts) > 1
+        self.head = parts[0]
+        self.tail = parts[-1] if self.stars else Segment("")
+        self.middle = [part for part in parts[1:-1] if part.size]
+        self.shortest = self.head.size + self.tail.size + sum(m.size for m in self.middle)
+
+    def matches(self, name):
+        """`name` with its letters already folded."""
+        if len(name) < self.shortest or (not self.stars and len(name) != self.shortest):
+            return False
+        end = len(name) - self.tail.size
+        if not self.head.at(name, 0) or not self.tail.at(name, end):
+            return False
+        # Each middle segment at its leftmost place after the one before: a
+        # later place never leaves more room for the segments that follow.
+        at = self.head.size
+        for segment in self.middle:
+            while at + segment.size <= end and not segment.at(name, at):
+                at += 1
+            if at + segment.size > end:
+                return False
+            at += segment.size
+        return True
+
+
+def first_matches(file_names, lines):
+    """For each file name, the index of the first line whose pattern it matches."""
+    patterns = [Wildcard(line.split("=", 1)[0].strip()) for line in lines]
+    firsts = []
+    for name in file_names:
+        folded = name.translate(FOLD)
+        firsts.append(next((i for i, p in enumerate(patterns) if p.matches(folded)), None))
+    return firsts
 
 
 def module_names(rng, count, dirs, catch_all_share):
@@ -151,6 +222,104 @@ def redirection_lines(rng, count, dirs):
     return fillers + placing
 
 
+# Line kinds of the mixes. Each takes the generator, the line's number and
+# the module names, and returns a pattern; "match" kinds are cut from a
+# module's file name, so they match it and perhaps others, the rest match
+# rarely or never (no module name holds a Q, a J or "Rala"; module file
+# names are 13 to 16 characters long, Prog.MOD aside).
+def inner_match(rng, n, names):
+    """A piece across the end of a name's part and its number, as in "*ps012*"."""
+    name = rng.choice(names[1:] or names)
+    piece = name[len(name) - 4 - rng.randint(1, 2):len(name) - rng.randint(1, 2)]
+    return "*%s*%s" % (piece, rng.choice(["", ".MOD"]))
+
+
+def inner_miss(rng, n, names):
+    return rng.choice(["*Q%d*.MOD" % n, "*Rala*J%d*.MOD" % n, "*%sQ*%d*" % (rng.choice(PARTS), n)])
+
+
+def shared_suffix(rng, n, names):
+    stem = rng.choice(DIRECTORY_STEMS + CATCH_ALL_STEMS)
+    return rng.choice(["%sOld%d*.MOD" % (stem, n), "*%s?%dQ.MOD" % (stem, n),
+                       "*%d%s.MOD" % (n, stem), "?%s*%dJ.MOD" % (stem, n)])
+
+
+def question_marks(rng, n, names):
+    return rng.choice(["Z??%d*" % n, "*?X?%d*.M?D" % n, "%s?%s??%dQ*" % (
+        rng.choice(DIRECTORY_STEMS), rng.choice(PARTS), n)])
+
+
+def question_match(rng, n, names):
+    """A module's file name with one to three runs of its characters made "?"."""
+    name = list(rng.choice(names[1:] or names) + ".MOD")
+    for _ in range(rng.randint(1, 3)):
+        start = rng.randrange(len(name))
+        for i in range(start, min(len(name), start + rng.randint(1, 3))):
+            name[i] = "?"
+    return "".join(name)
+
+
+def no_literal(rng, n, names):
+    short = rng.randint(1, 12)
+    long = rng.randint(17, 60)
+    cut = rng.randint(0, long)
+    return rng.choice(["?" * short, "?" * long, "?" * long + "*", "*" + "?" * long,
+                       "?" * cut + "*" + "?" * (long - cut)])
+
+
+def near_miss(rng, n, names):
+    """Begins and ends as module file names do, fails in between."""
+    stem = rng.choice(DIRECTORY_STEMS + CATCH_ALL_STEMS)
+    return rng.choice(["%s*Q%d*.MOD" % (stem, n), "%s%s*J%d.MOD" % (stem, rng.choice(PARTS), n),
+                       "%s*%d?Rala*.MOD" % (stem, n)])
+
+
+MIXES = {
+    "inner": [inner_match, inner_miss],
+    "suffix": [shared_suffix],
+    "qmarks": [question_marks, question_match],
+    "noliteral": [no_literal],
+    "deep": [near_miss],
+    "mixed": [inner_match, inner_miss, shared_suffix, question_marks, question_match,
+              no_literal, near_miss],
+}
+
+
+def mixed_lines(rng, count, dirs, mix, names):
+    """Lines of the mix's kinds, each naming a directory, then the placing lines."""
+    directories = ["src\\d%02d" % d for d in range(dirs)]
+    placing = ["%s*.MOD = %s" % (DIRECTORY_STEMS[d], directories[d]) for d in range(dirs)]
+    placing.append("Prog.MOD = .")
+    placing.append("* = " + "; ".join(directories))
+    lines = []
+    for n in range(count - len(placing)):
+        pattern = rng.choice(MIXES[mix])(rng, n, names)
+        lines.append("%s = %s" % (pattern, rng.choice(directories)))
+    return lines + placing
+
+
+def line_places(line):
+    """The directory numbers a line lists, None standing for "."."""
+    items = [item.strip() for item in line.split("=", 1)[1].split(";")]
+    return [None if item == "." else int(item[len("src\\d"):])
+            for item in items if item == "." or item.startswith("src\\d")]
+
+
+def place_by_lines(rng, names, lines):
+    """Each module in one of the directories of the first line it matches."""
+    firsts = first_matches([name + ".MOD" for name in names], lines)
+    return [rng.choice(line_places(lines[first])) for first in firsts]
+
+
+def check_places(names, places, lines):
+    """Stops unless every module lies in a directory of its first matching line."""
+    firsts = first_matches([name + ".MOD" for name in names], lines)
+    for name, place, first in zip(names, places, firsts):
+        if first is None or place not in line_places(lines[first]):
+            sys.exit("gen_tree.py: %s.MOD would not be found: its first matching line is %s"
+                     % (name, "none" if first is None else "%d, %s" % (first + 1, lines[first])))
+
+
 def expected_run(names, files, imports, sizes, red_size):
     """The tool's depth-first order: imports visited last-named first."""
     visited = [False] * len(names)
@@ -187,6 +356,8 @@ def main():
                         help="share of modules whose file ends in .mod")
     parser.add_argument("--catch-all", type=float, default=0.0,
                         help="share of modules found only through the last line")
+    parser.add_argument("--mix", choices=sorted(MIXES),
+                        help="kinds of the lines before the last D+2 (needs --dirs)")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     if not 1 <= args.modules <= 2047:
@@ -195,10 +366,16 @@ def main():
         sys.exit("--dirs must be at most %d" % len(DIRECTORY_STEMS))
     if args.dirs and not args.dirs + 2 <= args.redirections <= 2047:
         sys.exit("--redirections must be D+2 to 2047")
+    if args.mix and not args.dirs:
+        sys.exit("--mix needs --dirs")
 
     rng = random.Random(args.seed)
     names, places = module_names(rng, args.modules, args.dirs, args.catch_all)
     imports = import_lists(rng, args.modules, args.imports)
+    lines = []
+    if args.mix:
+        lines = mixed_lines(rng, args.redirections, args.dirs, args.mix, names)
+        places = place_by_lines(rng, names, lines)
     os.makedirs(args.out)
     files = []
     sizes = []
@@ -214,7 +391,9 @@ def main():
 
     red_size = None
     if args.dirs:
-        lines = redirection_lines(rng, args.redirections, args.dirs)
+        if not args.mix:
+            lines = redirection_lines(rng, args.redirections, args.dirs)
+            check_places(names, places, lines)
         red = "".join(line + "\r\n" for line in lines)
         with open(os.path.join(args.out, "VESK.RED"), "w", newline="") as f:
             f.write(red)

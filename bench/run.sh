@@ -3,12 +3,15 @@
 # generates three trees (small, medium, max), checks that both print the
 # expected modules on each, then times them alternately and reports the peak
 # resident memory. With gm2l (Debian package gm2-12) installed, also times it
-# on copies of the medium tree and of a 1000-module tree. Ends with the
-# micro-benchmarks.
+# on copies of the medium tree and of a 1000-module tree. Then does the same
+# (without gm2l) on a max-size tree for each pattern mix of gen_tree.py
+# --mix. Ends with the micro-benchmarks, the first-match look-ups among them
+# on the trees of the mixes and on smaller tables of the mixed one.
 #
 # Environment: BUILD_DIR (default build-bench), WORK_DIR (default
 # $BUILD_DIR/trees, recreated), ROUNDS and RUNS (default 6 and 10: each
-# command runs ROUNDS*RUNS times per tree), MICRO=0 to leave out the
+# command runs ROUNDS*RUNS times per tree), MIXES (default all: the mixes to
+# time, separated by blanks; empty for none), MICRO=0 to leave out the
 # micro-benchmarks.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -40,13 +43,20 @@ generate() {
 }
 generate small --modules 50
 generate medium --modules 500 --imports 6 --dirs 8 --redirections 64
-generate max --modules 2047 --imports 8 --header-lines 30 --dirs 16 --redirections 2047 \
-  --lowercase 0.3 --catch-all 0.3
+max_options=(--modules 2047 --imports 8 --header-lines 30 --dirs 16 --redirections 2047
+  --lowercase 0.3 --catch-all 0.3)
+generate max "${max_options[@]}"
 generate k1000 --modules 1000 --imports 8 --header-lines 30 --dirs 16 --redirections 2047 \
   --lowercase 0.3 --catch-all 0.3
+read -r -a mixes <<<"${MIXES-inner suffix qmarks noliteral deep mixed}"
+mix_trees=()
+for mix in "${mixes[@]}"; do
+  generate "max-$mix" "${max_options[@]}" --mix "$mix"
+  mix_trees+=("max-$mix")
+done
 
 echo "== sanity: both print the expected modules"
-for tree in small medium max k1000; do
+for tree in small medium max k1000 "${mix_trees[@]}"; do
   (cd "$work/$tree" && "$tool" Prog | cmp - expected.txt && "$floor" floor.lst | cmp - expected.txt)
   echo "$tree: ok ($(wc -l <"$work/$tree/expected.txt") lines)"
 done
@@ -65,6 +75,17 @@ for tree in small medium max; do
 done
 
 echo "== load: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+if ((${#mix_trees[@]} > 0)); then
+  echo "== pattern mixes: whole runs ($rounds rounds of $runs runs each, alternating)"
+  for tree in "${mix_trees[@]}"; do
+    echo "$tree:"
+    python3 "$here/compare.py" --rounds "$rounds" --runs "$runs" "$work/$tree" \
+      "m2order=$tool Prog" "floor=$floor floor.lst"
+    echo "  peak RSS: m2order $(cd "$work/$tree" && peak_kb "$tool" Prog) KB"
+  done
+  echo "== load: $(cut -d' ' -f1-3 /proc/loadavg)"
+fi
 
 gm2l="$(command -v gm2-12 >/dev/null && gm2-12 -print-prog-name=gm2l || true)"
 if [[ -x "$gm2l" ]]; then
@@ -95,4 +116,30 @@ if [[ "${MICRO:-1}" != 0 ]]; then
   echo "== micro-benchmarks"
   "$build/bench/m2order_micro_bench" --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true 2>&1 | grep -Ev '_(mean|stddev|cv) '
+
+  echo "== first-match look-ups: CPU time per name, median (min-max) of 10 repetitions"
+  # The mixed table cut to fewer lines shows how the time grows with the table.
+  lookup_trees=("$work/max")
+  for tree in "${mix_trees[@]}"; do lookup_trees+=("$work/$tree"); done
+  if [[ " ${mixes[*]} " == *" mixed "* ]]; then
+    for lines in 256 1024; do
+      python3 "$here/gen_tree.py" "$work/mixed-$lines" "${max_options[@]}" --mix mixed \
+        --redirections "$lines"
+      lookup_trees+=("$work/mixed-$lines")
+    done
+  fi
+  "$build/bench/m2order_pattern_set_bench" --benchmark_repetitions=10 \
+    --benchmark_out_format=json --benchmark_out="$work/pattern_set.json" "${lookup_trees[@]}" \
+    >/dev/null
+  python3 - "$work/pattern_set.json" <<'EOF'
+import json, statistics, sys
+runs = {}
+for run in json.load(open(sys.argv[1]))["benchmarks"]:
+    if run.get("run_type") == "iteration":
+        unit = {"ns": 1, "us": 1e3, "ms": 1e6}[run["time_unit"]]
+        runs.setdefault(run["run_name"], []).append(run["cpu_time"] * unit)
+for name, times in runs.items():
+    print("%-24s %11.0f ns  (%.0f-%.0f)" % (name, statistics.median(times), min(times),
+                                             max(times)))
+EOF
 fi

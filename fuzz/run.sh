@@ -18,7 +18,7 @@ fi
 seconds=$1
 shift
 targets=("$@")
-((${#targets[@]} > 0)) || targets=(scanner imports redirections wildcard whole_run)
+((${#targets[@]} > 0)) || targets=(scanner imports redirections wildcard pattern_set whole_run)
 
 build=build-fuzz
 if [[ ! -f $build/CMakeCache.txt ]]; then
@@ -33,7 +33,7 @@ cmake --build "$build" -j || exit 1
 max_len() {
   case $1 in
     scanner) echo 65536 ;;
-    redirections | whole_run) echo 8192 ;;
+    redirections | whole_run | pattern_set) echo 8192 ;;
     *) echo 4096 ;;
   esac
 }

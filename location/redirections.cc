@@ -27,7 +27,8 @@ std::uint32_t CountNonEmptyLines(LineReader& reader) {
 
 void RedirectionTable::Add(std::string_view pattern, std::vector<std::string> directories,
                            std::uint32_t line) {
-  patterns_.Add(pattern);
+  patterns_.emplace_back(pattern);
+  patternSet_.Add(pattern);
   directories_.push_back(std::move(directories));
   lines_.push_back(line);
 }

@@ -29,10 +29,10 @@ class RedirectionTable {
   void Add(std::string_view pattern, std::vector<std::string> directories, std::uint32_t line);
   // Prepares the search; REQUIRES: called after the last Add and before
   // FirstMatch.
-  void Finish() { patterns_.Finish(); }
+  void Finish() { patternSet_.Finish(); }
 
-  std::size_t size() const { return directories_.size(); }
-  std::string_view pattern(std::size_t i) const { return patterns_.pattern(i); }
+  std::size_t size() const { return patterns_.size(); }
+  std::string_view pattern(std::size_t i) const { return patterns_[i]; }
   // The directories of redirection i, resolved against the base directory.
   const std::vector<std::string>& directories(std::size_t i) const { return directories_[i]; }
   // The line of the redirection file redirection i was read from; 0 for the default.
@@ -40,10 +40,11 @@ class RedirectionTable {
 
   // The index of the first redirection, in table order, whose pattern
   // `fileName` matches by WildcardMatch; size() when none does.
-  std::size_t FirstMatch(std::string_view fileName) const { return patterns_.FirstMatch(fileName); }
+  std::size_t FirstMatch(std::string_view fileName) const { return patternSet_.FirstMatch(fileName); }
 
  private:
-  PatternSet patterns_;
+  std::vector<std::string> patterns_;
+  PatternSet patternSet_;  // over patterns_
   std::vector<std::vector<std::string>> directories_;
   std::vector<std::uint32_t> lines_;
 };

@@ -1,7 +1,8 @@
-// A list of patterns, searched for the first one a name matches.
+// A table of wildcard patterns compiled for first-match look-ups.
 #ifndef M2ORDER_WILDCARD_PATTERN_SET_H_
 #define M2ORDER_WILDCARD_PATTERN_SET_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,61 +11,101 @@
 
 namespace m2order {
 
+// Patterns in the order they are added, and the first of them that a name
+// matches by WildcardMatch. A look-up reads the name a few times and then
+// verifies, in table order, only patterns whose chosen literal it found in
+// the name; its cost does not depend on how many patterns the set holds,
+// only on the name's length and on how many of those patterns come before
+// the answer.
+//
+// Usage: Add every pattern, call Finish, then call FirstMatch as often as
+// needed. FirstMatch changes nothing and may run on several threads at once.
 class PatternSet {
  public:
-  // Appends `pattern`; patterns keep the order in which they are added.
+  // Appends a copy of `pattern` (any bytes; "*" and "?" are the wildcards).
+  // REQUIRES: fewer than 2^32 - 1 patterns in all.
   void Add(std::string_view pattern);
-  // Prepares the search over the patterns added so far. REQUIRES: called
-  // after the last Add and before FirstMatch.
+
+  // Builds the look-up structures over every pattern added so far; called
+  // again after further Adds, builds them anew.
   void Finish();
 
   std::size_t size() const { return patterns_.size(); }
-  std::string_view pattern(std::size_t i) const { return patterns_[i]; }
 
-  // The index of the first pattern, in the order added, that `name`
-  // matches by WildcardMatch; size() when none does.
+  // The index of the first pattern, in the order added, that `name` matches
+  // by WildcardMatch; size() when none does. Any name length is accepted.
+  // Patterns added since the last Finish are still found, but tried one by
+  // one after the others.
   std::size_t FirstMatch(std::string_view name) const;
 
  private:
-  // Which patterns a name can match, so that a search tries a few instead
-  // of all. A pattern's literal prefix is what stands before its first "*"
-  // or "?", its literal suffix what stands after its last one (a pattern
-  // without either is all prefix). A name matches a pattern only when it
-  // begins with the prefix and ends with the suffix, letters compared as
-  // WildcardMatch compares them. Patterns are filed under a hash of that
-  // prefix, or failing one of that suffix, and carry a hash of their suffix,
-  // with letters folded as WildcardMatch folds them; a hash shared by chance
-  // only adds a candidate that WildcardMatch then turns down.
-  struct KeyedPattern {
-    std::uint64_t keyHash;
-    std::uint64_t suffixHash;  // of the literal suffix read backwards
-    std::uint32_t suffixLength;
-    std::uint32_t pattern;
-  };
-  // Patterns by the hash of their key.
-  struct HashFile {
-    std::vector<KeyedPattern> byHash;  // sorted by keyHash
-    // byHash[starts[b]] to byHash[starts[b + 1] - 1] are the hashes whose
-    // top `bits` bits are b.
-    std::vector<std::uint32_t> starts;
-    int bits = 1;
-    std::size_t longestKey = 0;
-
-    void Add(std::uint64_t keyHash, std::size_t keyLength, std::string_view suffix,
-             std::uint32_t pattern);
-    void Finish();
-    // Adds the patterns filed under `keyHash` whose suffix the name can end
-    // with to `candidates`. ends[k] is the hash of the name's last k
-    // characters read backwards.
-    void AddCandidates(std::uint64_t keyHash, const std::vector<std::uint64_t>& ends,
-                       std::vector<std::uint32_t>& candidates) const;
+  // Name lengths from minLength to maxLength.
+  struct LengthRange {
+    std::size_t minLength;
+    std::size_t maxLength;
+    bool Holds(std::size_t length) const { return length >= minLength && length <= maxLength; }
   };
 
+  // A pattern that holds a literal byte, filed under one literal of it.
+  struct Keyed {
+    std::uint32_t pattern;  // its index
+    LengthRange lengths;    // the name lengths it can match
+    // Its first and last up to 8 bytes (see PackHead and PackTail): the name
+    // packed the same way, and-ed with the mask, must give these bytes.
+    std::uint64_t headBytes;
+    std::uint64_t headMask;
+    std::uint64_t tailBytes;
+    std::uint64_t tailMask;
+  };
+
+  // A state of the automaton that finds the literals in a name.
+  struct Node {
+    std::uint32_t fail;  // the longest proper suffix of this state's text that is a state
+    // The next state on the fail chain that ends a literal; 0 (the root) when none.
+    std::uint32_t nextOutput;
+    std::uint32_t literal;  // the literal this state ends; kNoLiteral when none
+  };
+
+  static constexpr std::uint32_t kNoLiteral = UINT32_MAX;
+
+  std::string_view Pattern(std::size_t i) const;
+  // The state after `state` reads byte `c` along a trie edge; 0 when there
+  // is no such edge (no edge leads back to the root).
+  std::uint32_t Child(std::uint32_t state, unsigned char c) const;
+  void AddEdge(std::uint32_t state, unsigned char c, std::uint32_t child);
+  void BuildAutomaton(const std::vector<std::string>& literals);
+
+  // The patterns, each with letters folded and runs of "*" made one "*",
+  // which WildcardMatch treats alike.
   std::vector<std::string> patterns_;
-  HashFile byPrefix_;  // patterns with a literal prefix, by that prefix
-  HashFile bySuffix_;  // the others with a literal suffix, by that suffix read backwards
-  std::vector<std::uint32_t> unkeyed_;  // the patterns with neither, such as "*"; in order
-  std::size_t longestSuffix_ = 0;
+
+  // For the patterns without a literal byte: byLength_[n] is the first of
+  // them that a name of length n matches, the last entry standing for every
+  // longer name; size() when none does.
+  std::vector<std::uint32_t> byLength_;
+
+  // keyed_[literalStarts_[k]] to keyed_[literalStarts_[k + 1] - 1]: the
+  // patterns filed under literal k, in table order.
+  std::vector<Keyed> keyed_;
+  std::vector<std::uint32_t> literalStarts_;
+  // blockLengths_[b] holds every name length that keyed_[b * kBlock] to
+  // keyed_[b * kBlock + kBlock - 1] can match (kBlock: see the .cc).
+  std::vector<LengthRange> blockLengths_;
+
+  // The automaton over the literals (Aho-Corasick): node 0 is the root;
+  // rootChild_ holds its edges, edges_ every other edge as an open-addressing
+  // table of (state << 8 | byte) + 1 -> child, 0 marking a free slot.
+  struct Edge {
+    std::uint64_t key;
+    std::uint32_t child;
+  };
+  std::vector<Node> nodes_;
+  std::array<std::uint32_t, 256> rootChild_{};
+  std::vector<Edge> edges_;
+  int edgeBits_ = 0;
+
+  // How many patterns the structures above cover.
+  std::size_t indexed_ = 0;
 };
 
 }  // namespace m2order
