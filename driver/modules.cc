@@ -36,7 +36,14 @@ ModuleIndex ModuleTable::FindOrAdd(std::string_view name) {
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.push_back('"');
+  quoted.append(text);
+  quoted.push_back('"');
+  return quoted;
+}
 
 std::uint64_t PairKey(std::size_t first, std::size_t second) {
   return static_cast<std::uint64_t>(first) << 32 | second;
