@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "driver/imports.h"
 #include "os/error.h"
@@ -45,10 +46,6 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-std::uint64_t PairKey(std::size_t first, std::size_t second) {
-  return static_cast<std::uint64_t>(first) << 32 | second;
-}
-
 }  // namespace
 
 TraversalEnd Traversal::Run(std::string_view programName) {
@@ -64,22 +61,24 @@ bool Traversal::LookUp(ModuleIndex module, bool isProgram) {
   entry.visited = true;
   SearchTrace trace;
   const bool found = FindSource(redirections_, fileSystem_, entry.name, &entry.sourcePath, &trace);
-  const std::size_t lastAsked = found ? trace.directoriesAsked - 1 : trace.directoriesAsked;
-  for (std::size_t i = 0; i < lastAsked; ++i) {
-    const std::string& directory = redirections_.directories(trace.redirection)[i];
-    if (directory.size() < kNameLimit &&
-        searchedMet_.insert(PairKey(trace.redirection, i)).second) {
-      searchedInVain_.push_back(directory);
+  // A redirection's directories are asked from the first, so those searched
+  // in vain are always the first few: only the ones past those already
+  // noted are new.
+  if (trace.redirection < redirections_.size()) {
+    const std::size_t inVain = found ? trace.directoriesAsked - 1 : trace.directoriesAsked;
+    std::uint32_t& noted = inVainNoted_[trace.redirection];
+    for (; noted < inVain; ++noted) {
+      const std::string& directory = redirections_.directories(trace.redirection)[noted];
+      if (directory.size() < kNameLimit) searchedInVain_.push_back(directory);
     }
   }
-  const std::string fileName = entry.name + std::string(kSourceExtension);
   if (explain_) {
     errors_.Report(isProgram ? entry.name + ", the program"
                              : entry.name + ", imported by " + modules_[entry.importedBy].name);
-    TellSearch(fileName, trace, entry.sourcePath);
+    TellSearch(entry.name + std::string(kSourceExtension), trace, entry.sourcePath);
   } else if (isProgram && !found) {
     errors_.Report("no source found for " + entry.name);
-    TellSearch(fileName, trace, entry.sourcePath);
+    TellSearch(entry.name + std::string(kSourceExtension), trace, entry.sourcePath);
   }
   return found;
 }
@@ -174,7 +173,9 @@ bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* impo
       continue;
     }
     if (modules_.moduleCount() > known) modules_[imported].importedBy = module;
-    if (importsMet_.insert(PairKey(module, imported)).second)
+    // A module's imports are all met here, together: an import met before
+    // was met from this module.
+    if (std::exchange(lastImporter_[imported], module) != module)
       imports_.push_back({module, imported});
   }
   const std::string& path = modules_[module].sourcePath;

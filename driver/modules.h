@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -127,11 +126,13 @@ class Traversal {
   std::vector<std::string> names_;  // the names read from the current source
   std::vector<ModuleIndex> order_;
   std::vector<std::pair<ModuleIndex, ModuleIndex>> imports_;
-  std::unordered_set<std::uint64_t> importsMet_;  // of imports_, as importer << 32 | imported
-  std::vector<ModuleIndex> chain_;                // the visits in progress, outermost first
+  // For each module, the last module it was imported by, so that each
+  // import goes into imports_ once.
+  std::vector<ModuleIndex> lastImporter_ = std::vector<ModuleIndex>(kModuleSlots, kNoModule);
+  std::vector<ModuleIndex> chain_;  // the visits in progress, outermost first
   std::vector<std::string> searchedInVain_;
-  std::unordered_set<std::uint64_t>
-      searchedMet_;                // of searchedInVain_, as redirection << 32 | directory
+  // For each redirection, how many of its first directories are in searchedInVain_.
+  std::vector<std::uint32_t> inVainNoted_ = std::vector<std::uint32_t>(redirections_.size(), 0);
   bool overflowReported_ = false;  // the full module table has been told
 };
 
