@@ -48,7 +48,7 @@ else()
 endif()
 include(CPack)
 
-if(M2ORDER_TESTS)
+if(M2ORDER_BUILD_TESTS)
   add_test(NAME m2order_install
            COMMAND ${CMAKE_COMMAND}
                    -D BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}
