@@ -52,13 +52,22 @@ set(M2ORDER_MAINTAINER "m2order developers <m2order@example.org>" CACHE STRING
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${M2ORDER_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps works out the library versions the binary needs; without it
-# the libraries are named without versions.
+# dpkg-shlibdeps works out the packages and versions of the libraries the
+# binary needs. Without it the packages are named without versions, read from
+# the binary's list of libraries when cpack runs, so that they follow how it
+# was linked.
 find_program(M2ORDER_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(M2ORDER_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/m2order_cpack_depends.cmake)
+  file(GENERATE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT "\
+if(CPACK_GENERATOR STREQUAL \"DEB\")
+  include(${CMAKE_CURRENT_SOURCE_DIR}/cmake/DebianDepends.cmake)
+  m2order_debian_depends(\"${CMAKE_OBJDUMP}\" \"$<TARGET_FILE:m2order>\" depends)
+  list(JOIN depends \", \" CPACK_DEBIAN_PACKAGE_DEPENDS)
+endif()
+")
 endif()
 include(CPack)
 
@@ -78,6 +87,7 @@ if(M2ORDER_BUILD_TESTS)
              COMMAND ${CMAKE_COMMAND}
                      -D CPACK=${CMAKE_CPACK_COMMAND}
                      -D DPKG_DEB=${M2ORDER_DPKG_DEB}
+                     -D OBJDUMP=${CMAKE_OBJDUMP}
                      -D BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}
                      -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package_test
                      -D BINARY=usr/${CMAKE_INSTALL_BINDIR}/m2order

@@ -1,10 +1,11 @@
 # Builds the Debian package in a scratch directory and checks what it holds.
 #
-# Variables: CPACK, DPKG_DEB (the tools), BUILD_DIR, WORK_DIR (emptied
+# Variables: CPACK, DPKG_DEB, OBJDUMP (the tools), BUILD_DIR, WORK_DIR (emptied
 # first), BINARY, MANUAL and DOCDIR (the paths the package must hold, without
 # a leading "/"), CHANGELOG (the changelog's name in DOCDIR) and
 # CHANGELOG_SOURCE (the changelog in the source tree).
 include(${CMAKE_CURRENT_LIST_DIR}/make_package.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/DebianDepends.cmake)
 m2order_make_package(package)
 
 execute_process(
@@ -28,8 +29,7 @@ execute_process(
   RESULT_VARIABLE status
   OUTPUT_VARIABLE fields
   ERROR_VARIABLE err)
-foreach(wanted IN ITEMS "Package: m2order\n" "Section: devel\n" "Depends: [^\n]*libc6"
-                        "Depends: [^\n]*libstdc\\+\\+6")
+foreach(wanted IN ITEMS "Package: m2order\n" "Section: devel\n")
   string(REGEX MATCH "${wanted}" found "${fields}")
   if(NOT status EQUAL 0 OR NOT found)
     message(FATAL_ERROR "the package's fields do not match \"${wanted}\":\n${fields}${err}")
@@ -42,4 +42,23 @@ set(version ${CMAKE_MATCH_1})
 file(STRINGS ${CHANGELOG_SOURCE} latest LIMIT_COUNT 1)
 if(NOT latest MATCHES "^m2order \\(([^)]*)\\) " OR NOT CMAKE_MATCH_1 STREQUAL version)
   message(FATAL_ERROR "the changelog's latest entry\n${latest}\nis not for version ${version}")
+endif()
+
+# Depends names exactly the packages of the libraries the packaged binary is
+# linked against, whether they are linked as shared or static libraries.
+execute_process(
+  COMMAND ${DPKG_DEB} -x ${package} ${WORK_DIR}/root
+  RESULT_VARIABLE status
+  ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "dpkg-deb -x failed (${status}):\n${err}")
+endif()
+m2order_debian_depends(${OBJDUMP} ${WORK_DIR}/root/${BINARY} needed)
+string(REGEX MATCH "Depends: ([^\n]*)" found "${fields}")
+string(REGEX REPLACE " *\\([^)]*\\)" "" depends "${CMAKE_MATCH_1}")
+string(REPLACE ", " ";" depends "${depends}")
+list(SORT depends)
+list(SORT needed)
+if(NOT depends STREQUAL needed)
+  message(FATAL_ERROR "Depends names ${depends} where the binary needs ${needed}:\n${fields}")
 endif()
