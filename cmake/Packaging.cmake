@@ -98,6 +98,18 @@ if(M2ORDER_BUILD_TESTS)
                      -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/package_test.cmake)
   endif()
 
+  find_program(M2ORDER_LINTIAN lintian)
+  if(M2ORDER_LINTIAN)
+    add_test(NAME m2order_lintian
+             COMMAND ${CMAKE_COMMAND}
+                     -D CPACK=${CMAKE_CPACK_COMMAND}
+                     -D LINTIAN=${M2ORDER_LINTIAN}
+                     -D HARDENED=${M2ORDER_HARDENED}
+                     -D BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}
+                     -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/lintian_test
+                     -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/lintian_test.cmake)
+  endif()
+
   # groff reports what it cannot typeset as warnings, but still succeeds.
   find_program(M2ORDER_GROFF groff)
   if(M2ORDER_GROFF)
