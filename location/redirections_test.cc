@@ -95,7 +95,7 @@ TEST_F(LoadRedirectionsTest, ReadsPatternsAndDirectoryLists) {
       {"a=x\r\n\r\nb=y\n", {{"a", {"C:\\prj\\x"}}}},
       {"\na=x\n", {}},
       // A NUL byte ends the text of its line.
-      {std::string("a=x\0;y\nb\0=z\nc=w\n", 18), {{"a", {"C:\\prj\\x"}}, {"c", {"C:\\prj\\w"}}}},
+      {std::string("a=x\0;y\nb\0=z\nc=w\n", 16), {{"a", {"C:\\prj\\x"}}, {"c", {"C:\\prj\\w"}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.contents);

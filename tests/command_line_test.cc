@@ -168,7 +168,9 @@ TEST(CommandLineTest, UnreadableSourceEndsTheRun) {
   ::chmod(dir.path().c_str(), 0755);
   ::chmod(dir.Path("my lib").c_str(), 0755);
   ::chmod(dir.Path("my lib/A.MOD").c_str(), 0);
-  const ToolRun run = RunTool({"P"}, dir.path(), {.withoutRoot = true});
+  ToolOptions options;
+  options.withoutRoot = true;
+  const ToolRun run = RunTool({"P"}, dir.path(), options);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "m2order: my lib/A.MOD: Permission denied\n");

@@ -127,8 +127,12 @@ TEST(EndToEndTest, ArgumentTable) {
     const ToolRun run = RunTool(c.args, dir.path());
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.expected);
-    if (c.status == 0) EXPECT_EQ(run.err, "");
-    if (c.status == 1) EXPECT_EQ(run.err.rfind("m2order: no source found for ", 0), 0u) << run.err;
+    if (c.status == 0) {
+      EXPECT_EQ(run.err, "");
+    }
+    if (c.status == 1) {
+      EXPECT_EQ(run.err.rfind("m2order: no source found for ", 0), 0u) << run.err;
+    }
     if (c.status == 2) {
       EXPECT_EQ(run.err,
                 "m2order: no program module named\n"
