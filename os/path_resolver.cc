@@ -102,6 +102,7 @@ bool PathResolver::ResolveIn(std::string_view directory, std::string_view fileNa
   }
   // What Resolve would do with joined + fileName, in steps.
   Prefix& prefix = PrefixOf(joined);
+  if (prefix.resolution.last == Resolution::Last::kAbsent) return false;
   const Listing* listing = ListingOf(prefix);
   if (listing != nullptr && listing->Find(fileName) == nullptr) return false;
   *result = prefix.resolution;
@@ -135,11 +136,17 @@ const PathResolver::Listing* PathResolver::ListingOf(Prefix& prefix) {
 
 void PathResolver::AddComponent(Resolution& result, std::string_view component, Prefix* within) {
   if (component.empty() || component == ".") return;
+  const bool inAbsent = result.last == Resolution::Last::kAbsent;
   result.last = Resolution::Last::kAskSystem;
   std::string_view name = component;
-  // ".." is taken as written: following it here could give a different
-  // directory than the system does, as when the path went through a link.
-  if (component != "..") {
+  if (component == "..") {
+    // Taken as written: following it here could give a different directory
+    // than the system does, as when the path went through a link.
+  } else if (inAbsent) {
+    // Nothing is in a directory that is not there; Windows would list one
+    // of another letter case.
+    result.last = Resolution::Last::kAbsent;
+  } else {
     const Listing* listing =
         within != nullptr ? ListingOf(*within) : ListDirectory(DirectoryOf(result.path));
     if (listing != nullptr) {

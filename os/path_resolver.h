@@ -81,9 +81,9 @@ class PathResolver {
   Resolution Resolve(std::string_view path);
 
   // Resolve(directory + separator + fileName). Returns false, with *result
-  // unset, when `fileName` is one component and the listing of `directory`
-  // holds no entry for it: most searches miss, and this tells so before any
-  // path is built.
+  // unset, when `fileName` is one component and the listings show that
+  // `directory` holds no entry for it: most searches miss, and this tells so
+  // before any path is built.
   bool ResolveIn(std::string_view directory, std::string_view fileName, Resolution* result);
 
   // The directory `resolvedPath` stands for: "." when it is empty.
