@@ -1,6 +1,6 @@
 // The tool's one seam to the file system: opening a file, and searching one
-// directory for one file name. Code above it runs on a PosixFileSystem in the
-// program and on fakes in tests.
+// directory for one file name. Code above it runs on the system's own
+// (NativeFileSystem, os/process.h) in the program and on fakes in tests.
 #ifndef M2ORDER_OS_FILE_SYSTEM_H_
 #define M2ORDER_OS_FILE_SYSTEM_H_
 
