@@ -51,12 +51,18 @@ void Create(const ScopedTempDir& dir, const Entry& entry) {
     case Entry::kDirectory:
       MakeDirectories(path);
       break;
+#ifdef _WIN32
+    case Entry::kLink:
+    case Entry::kFifo:
+      FAIL() << "no FIFOs or symbolic links in these tests on Windows: " << path;
+#else
     case Entry::kLink:
       ASSERT_EQ(::symlink(entry.contents.c_str(), path.c_str()), 0) << path;
       break;
     case Entry::kFifo:
       ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
       break;
+#endif
   }
 }
 
@@ -201,6 +207,20 @@ TEST(BadInputTest, OddFileKinds) {
        Lines({"A", "P"}),
        "",
        0},
+      {"a directory named like a source",
+       {Program("IMPORT A, B;"), Directory("A.MOD"), Leaf("B")},
+       Lines({"B", "P"}),
+       "",
+       0},
+      {"the starting module is a directory", {Directory("P.MOD/sub")}, "", "", 0},
+  });
+}
+
+TEST(BadInputTest, LinksAndFifos) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs, and makes symbolic links only with a privilege";
+#endif
+  ExpectCases({
       {"VESK.RED is a FIFO",
        {Fifo("VESK.RED"), Program("IMPORT A;"), Leaf("A")},
        Lines({"A", "P"}),
@@ -209,11 +229,6 @@ TEST(BadInputTest, OddFileKinds) {
       {"VESK.RED is a link loop",
        {Link("VESK.RED", "VESK.RED"), Program("IMPORT A;"), Leaf("A")},
        Lines({"A", "P"}),
-       "",
-       0},
-      {"a directory named like a source",
-       {Program("IMPORT A, B;"), Directory("A.MOD"), Leaf("B")},
-       Lines({"B", "P"}),
        "",
        0},
       {"link loops named like sources",
@@ -233,7 +248,6 @@ TEST(BadInputTest, OddFileKinds) {
        "",
        0},
       {"the starting module is a FIFO", {Fifo("P.MOD")}, "", "", 0},
-      {"the starting module is a directory", {Directory("P.MOD/sub")}, "", "", 0},
   });
 }
 
@@ -393,6 +407,7 @@ TEST(BadInputTest, DeepNesting) {
   });
 }
 
+#ifndef _WIN32
 // What a tree holds, entry by entry: everything a write could change.
 struct Status {
   unsigned mode;
@@ -441,8 +456,13 @@ void SetWritable(const std::string& root, bool writable) {
     if (!entry.is_symlink()) std::filesystem::permissions(entry.path(), write, how);
   }
 }
+#endif
 
 TEST(ReadOnlyTest, RunChangesNothingInTheTree) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the tree holds a FIFO and a symbolic link, and is read through lstat and "
+                  "POSIX permissions";
+#else
   ScopedTempDir dir;
   const std::vector<Entry> tree = {
       File("prj/vesk.red", "A* = lib; .\r\nB* = sub\\dir\r\n* = .\r\n"),
@@ -477,6 +497,7 @@ TEST(ReadOnlyTest, RunChangesNothingInTheTree) {
   EXPECT_EQ(again.err, warning);
   EXPECT_EQ(Snapshot(dir.path()), readOnly);
   SetWritable(dir.path(), true);
+#endif
 }
 
 }  // namespace

@@ -265,6 +265,8 @@ TEST(EndToEndTest, RedirectionFileEndsAtEmptyLine) {
 TEST(EndToEndTest, OutOfMemoryIsReported) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#elif defined(_WIN32)
+  GTEST_SKIP() << "the memory limit is a POSIX resource limit (setrlimit), which Windows lacks";
 #else
   // Every ";" of a redirection line is a directory of its own.
   ScopedTempDir dir;

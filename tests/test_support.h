@@ -1,5 +1,6 @@
 // Helpers shared by the tests: scoped temporary directories, files, and runs
-// of the real m2order binary.
+// of the real m2order binary. Paths are as the tool takes them: UTF-8 on
+// Windows.
 #ifndef M2ORDER_TESTS_TEST_SUPPORT_H_
 #define M2ORDER_TESTS_TEST_SUPPORT_H_
 
@@ -44,7 +45,8 @@ struct ToolRun {
 struct ToolOptions {
   // When set, standard output goes to this file instead of being collected.
   std::string stdoutFile;
-  // When set, the process's address space is limited to this many bytes.
+  // When set, the process's address space is limited to this many bytes
+  // (not on Windows, where RunTool then throws).
   std::size_t addressSpaceLimit = 0;
 };
 
