@@ -166,7 +166,7 @@ class MemoryFileSystem : public FileSystem {
   }
   bool IsDirectory(std::string_view) override { return true; }
   std::string Resolve(std::string_view path) override { return std::string(path); }
-  int ReplaceFile(std::string_view, std::string_view) override { return 0; }
+  int WriteAtomically(std::string_view, std::string_view) override { return 0; }
 
  private:
   std::string redirections_;

@@ -8,14 +8,14 @@
 #include "driver/program.h"
 #include "os/console.h"
 #include "os/error.h"
-#include "os/posix_file_system.h"
+#include "os/process.h"
 
 int main(int argc, char** argv) {
   m2order::StderrSink errors;
   try {
     m2order::FdSink out(STDOUT_FILENO);
-    m2order::PosixFileSystem fileSystem;
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    m2order::NativeFileSystem fileSystem;
+    const std::vector<std::string> arguments = m2order::StartProcess(argc, argv);
     const int status = m2order::RunProgram(arguments, fileSystem, out, errors);
     if (!out.Flush()) {
       errors.Report("cannot write standard output: " + m2order::ErrorText(out.error()));

@@ -72,7 +72,7 @@ void TellRedirections(const LoadResult& loaded, const RedirectionTable& table,
 // Writes `text` to FILE, reporting a failure.
 bool WriteFile(FileSystem& fileSystem, const std::string& file, std::string_view text,
                ErrorSink& errors) {
-  const int error = fileSystem.ReplaceFile(file, text);
+  const int error = fileSystem.WriteAtomically(file, text);
   if (error == 0) return true;
   errors.Report("cannot write " + file + ": " + ErrorText(error));
   return false;

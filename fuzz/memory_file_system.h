@@ -52,7 +52,7 @@ class MemoryFileSystem : public FileSystem {
   std::string Resolve(std::string_view path) override { return test::NormalPath(path); }
 
   // Keeps what is written, for the fuzz targets to look at.
-  int ReplaceFile(std::string_view path, std::string_view contents) override {
+  int WriteAtomically(std::string_view path, std::string_view contents) override {
     written[test::NormalPath(path)] = std::string(contents);
     return 0;
   }

@@ -63,7 +63,7 @@ class HashedFileSystem : public FileSystem {
   // Loading redirections asks none of these.
   bool IsDirectory(std::string_view) override { __builtin_trap(); }
   std::string Resolve(std::string_view) override { __builtin_trap(); }
-  int ReplaceFile(std::string_view, std::string_view) override { __builtin_trap(); }
+  int WriteAtomically(std::string_view, std::string_view) override { __builtin_trap(); }
 
  private:
   std::string_view redirections_;

@@ -1,4 +1,7 @@
 // The system's error reasons.
+//
+// An errno value, wherever the tool passes one on, is what errno held, or on
+// Windows a Win32 error code made negative (see Win32Error); 0 is no error.
 #ifndef M2ORDER_OS_ERROR_H_
 #define M2ORDER_OS_ERROR_H_
 
@@ -8,6 +11,15 @@ namespace m2order {
 
 // errno as the last failed system call left it. The one place the tool reads errno.
 int LastError();
+
+#ifdef _WIN32
+// The errno value that stands for the Win32 error code `code`.
+constexpr int Win32Error(unsigned long code) { return -static_cast<int>(code); }
+
+// GetLastError() as the last failed Win32 call left it, as an errno value.
+// The one place the tool reads GetLastError.
+int LastWin32Error();
+#endif
 
 // The system's reason for the errno value `error`, as a short sentence.
 std::string ErrorText(int error);

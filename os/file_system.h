@@ -1,6 +1,7 @@
 // The tool's one seam to the file system: opening a file, searching one
 // directory for one file name, and replacing a file whole. Code above it
-// runs on a PosixFileSystem in the program and on fakes in tests.
+// runs on the system's own (NativeFileSystem, os/process.h) in the program
+// and on fakes in tests.
 #ifndef M2ORDER_OS_FILE_SYSTEM_H_
 #define M2ORDER_OS_FILE_SYSTEM_H_
 
@@ -38,7 +39,7 @@ class FileSystem {
   // Makes the file at `path` hold `contents`, atomically: a reader sees the
   // old file or the new one, never a part. Returns 0, or the errno value of
   // the failure, in which case the old file is untouched.
-  virtual int ReplaceFile(std::string_view path, std::string_view contents) = 0;
+  virtual int WriteAtomically(std::string_view path, std::string_view contents) = 0;
 };
 
 }  // namespace m2order

@@ -51,12 +51,18 @@ void Create(const ScopedTempDir& dir, const Entry& entry) {
     case Entry::kDirectory:
       MakeDirectories(path);
       break;
+#ifdef _WIN32
+    case Entry::kLink:
+    case Entry::kFifo:
+      FAIL() << "no FIFOs or symbolic links in these tests on Windows: " << path;
+#else
     case Entry::kLink:
       ASSERT_EQ(::symlink(entry.contents.c_str(), path.c_str()), 0) << path;
       break;
     case Entry::kFifo:
       ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
       break;
+#endif
   }
 }
 
@@ -193,12 +199,15 @@ TEST(BadInputTest, RedirectionLineLength) {
   });
 }
 
+// What a run says when P.MOD is no regular file and there is no VESK.RED.
+std::string NotFound() {
+  return "m2order: no source found for P\n"
+         "m2order:   no redirection file: P.MOD is looked for in the program's folder\n"
+         "m2order:   not in .\n"
+         "m2order:   not found\n";
+}
+
 TEST(BadInputTest, OddFileKinds) {
-  const std::string notFound =
-      "m2order: no source found for P\n"
-      "m2order:   no redirection file: P.MOD is looked for in the program's folder\n"
-      "m2order:   not in .\n"
-      "m2order:   not found\n";
   ExpectCases({
       // A redirection file that cannot be read as one is no redirection file.
       {"VESK.RED is a directory",
@@ -206,6 +215,20 @@ TEST(BadInputTest, OddFileKinds) {
        Lines({"A", "P"}),
        "",
        0},
+      {"a directory named like a source",
+       {Program("IMPORT A, B;"), Directory("A.MOD"), Leaf("B")},
+       Lines({"B", "P"}),
+       "",
+       0},
+      {"the starting module is a directory", {Directory("P.MOD/sub")}, "", NotFound(), 1},
+  });
+}
+
+TEST(BadInputTest, LinksAndFifos) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs, and makes symbolic links only with a privilege";
+#endif
+  ExpectCases({
       {"VESK.RED is a FIFO",
        {Fifo("VESK.RED"), Program("IMPORT A;"), Leaf("A")},
        Lines({"A", "P"}),
@@ -214,11 +237,6 @@ TEST(BadInputTest, OddFileKinds) {
       {"VESK.RED is a link loop",
        {Link("VESK.RED", "VESK.RED"), Program("IMPORT A;"), Leaf("A")},
        Lines({"A", "P"}),
-       "",
-       0},
-      {"a directory named like a source",
-       {Program("IMPORT A, B;"), Directory("A.MOD"), Leaf("B")},
-       Lines({"B", "P"}),
        "",
        0},
       {"link loops named like sources",
@@ -237,8 +255,7 @@ TEST(BadInputTest, OddFileKinds) {
        Lines({"C", "P"}),
        "",
        0},
-      {"the starting module is a FIFO", {Fifo("P.MOD")}, "", notFound, 1},
-      {"the starting module is a directory", {Directory("P.MOD/sub")}, "", notFound, 1},
+      {"the starting module is a FIFO", {Fifo("P.MOD")}, "", NotFound(), 1},
   });
 }
 
@@ -409,6 +426,7 @@ TEST(BadInputTest, DeepNesting) {
   });
 }
 
+#ifndef _WIN32
 // What a tree holds, entry by entry: everything a write could change.
 struct Status {
   unsigned mode;
@@ -457,8 +475,13 @@ void SetWritable(const std::string& root, bool writable) {
     if (!entry.is_symlink()) std::filesystem::permissions(entry.path(), write, how);
   }
 }
+#endif
 
 TEST(ReadOnlyTest, RunChangesNothingInTheTree) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the tree holds a FIFO and a symbolic link, and is read through lstat and "
+                  "POSIX permissions";
+#else
   ScopedTempDir dir;
   const std::vector<Entry> tree = {
       File("prj/vesk.red", "A* = lib; .\r\nB* = sub\\dir\r\n* = .\r\n"),
@@ -493,6 +516,7 @@ TEST(ReadOnlyTest, RunChangesNothingInTheTree) {
   EXPECT_EQ(again.err, warning);
   EXPECT_EQ(Snapshot(dir.path()), readOnly);
   SetWritable(dir.path(), true);
+#endif
 }
 
 }  // namespace

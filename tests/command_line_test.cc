@@ -45,7 +45,7 @@ TEST(CommandLineTest, OutputForms) {
   const std::vector<Case> cases = {
       {{"P"}, "A\r\nP\r\n"},
       {{"--lf", "P"}, "A\nP\n"},
-      {{"--paths", "P"}, "A\tmy lib/A.MOD\r\nP\tP.MOD\r\n"},
+      {{"--paths", "P"}, "A\t" + NativePath("my lib/A.MOD") + "\r\nP\tP.MOD\r\n"},
       {{"--dot", "--lf", "P"},
        "digraph m2order {\n  node [shape=box];\n  \"P\";\n  \"A\";\n"
        "  \"X\" [style=dashed, fontcolor=gray40, color=gray40];\n"
@@ -142,8 +142,8 @@ TEST(CommandLineTest, OutputFileIsReplacedWholeAndOnlyOnSuccess) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadFile(dir.Path("out/order.txt")), "A\r\nP\r\n");
-  EXPECT_EQ(ReadFile(dir.Path("out/order.d")),
-            "out/order.txt: \\\n  VESK.RED \\\n  my\\ lib/A.MOD \\\n  P.MOD \\\n  .\n");
+  EXPECT_EQ(ReadFile(dir.Path("out/order.d")), "out/order.txt: \\\n  VESK.RED \\\n  my\\ lib" +
+                                                   NativePath("/") + "A.MOD \\\n  P.MOD \\\n  .\n");
   EXPECT_EQ(Entries(dir.Path("out")), (std::set<std::string>{"order.d", "order.txt"}));
 
   // A run that fails leaves the file as it was.
@@ -163,6 +163,9 @@ TEST(CommandLineTest, OutputFileIsReplacedWholeAndOnlyOnSuccess) {
 }
 
 TEST(CommandLineTest, UnreadableSourceEndsTheRun) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no permission bits that chmod could take away";
+#endif
   ScopedTempDir dir;
   WriteProgram(dir);
   ::chmod(dir.path().c_str(), 0755);

@@ -285,13 +285,17 @@ TEST(EndToEndTest, RedirectionFileEndsAtEmptyLine) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             "m2order: no source found for Prog\n"
-            "m2order:   Prog.MOD matches no line of prj/VESK.RED\n"
-            "m2order:   not found\n");
+            "m2order:   Prog.MOD matches no line of " +
+                NativePath("prj/VESK.RED") +
+                "\n"
+                "m2order:   not found\n");
 }
 
 TEST(EndToEndTest, OutOfMemoryIsReported) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#elif defined(_WIN32)
+  GTEST_SKIP() << "the memory limit is a POSIX resource limit (setrlimit), which Windows lacks";
 #else
   // Every ";" of a redirection line is a directory of its own.
   ScopedTempDir dir;

@@ -48,7 +48,7 @@ TEST(ExamplesTest, ReadmeAccountOfAMissingModuleIsWhatVerboseSays) {
   const std::string section = readme.str().substr(readme.str().find("## When a module is missing"));
   std::istringstream lines(section);
   while (std::getline(lines, line)) {
-    if (line.rfind("    m2order: ", 0) == 0) shown += line.substr(4) + "\n";
+    if (line.rfind("    m2order: ", 0) == 0) shown += NativePath(line.substr(4)) + "\n";
   }
   ASSERT_FALSE(shown.empty());
   const ToolRun run = RunTool({"-v", "examples/inventory/prog/Inventory"}, M2ORDER_SOURCE_DIR);

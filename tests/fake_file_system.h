@@ -64,7 +64,7 @@ class FakeFileSystem : public FileSystem {
     return normal.empty() ? "." : normal;
   }
 
-  int ReplaceFile(std::string_view path, std::string_view contents) override {
+  int WriteAtomically(std::string_view path, std::string_view contents) override {
     if (failWrites != 0) return failWrites;
     written[NormalPath(path)] = std::string(contents);
     return 0;
@@ -72,8 +72,8 @@ class FakeFileSystem : public FileSystem {
 
   std::vector<std::string> searches;           // directory + "/" + file name, in call order
   std::vector<std::string> opened;             // paths given to OpenFile, in call order
-  std::map<std::string, std::string> written;  // by ReplaceFile, by NormalPath
-  int failWrites = 0;                          // when set, ReplaceFile fails with it
+  std::map<std::string, std::string> written;  // by WriteAtomically, by NormalPath
+  int failWrites = 0;                          // when set, WriteAtomically fails with it
 
  private:
   struct File {

@@ -1,11 +1,13 @@
 #include "tests/test_support.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -16,32 +18,49 @@
 #include <stdexcept>
 
 namespace m2order::test {
+namespace {
 
+// `path` for std::filesystem. On Windows its narrow strings are in the ANSI
+// code page; the tool's paths, and so the tests', are UTF-8.
+std::filesystem::path PathOf(const std::string& path) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+#else
+  return path;
+#endif
+}
+
+}  // namespace
+
+// Windows has its own in tests/win32_test_support.cc, as it has RunTool.
+#ifndef _WIN32
 ScopedTempDir::ScopedTempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "m2order-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
+#endif
 
 ScopedTempDir::~ScopedTempDir() {
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(PathOf(path_), ignored);
 }
 
 std::string ScopedTempDir::Path(std::string_view relative) const {
   return path_ + "/" + std::string(relative);
 }
 
-void MakeDirectories(const std::string& path) { std::filesystem::create_directories(path); }
+void MakeDirectories(const std::string& path) { std::filesystem::create_directories(PathOf(path)); }
 
 void WriteFile(const std::string& path, std::string_view contents) {
-  const std::filesystem::path p(path);
-  if (p.has_parent_path()) MakeDirectories(p.parent_path().string());
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  const std::filesystem::path p = PathOf(path);
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+  std::ofstream file(p, std::ios::binary | std::ios::trunc);
   file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
   if (!file) throw std::runtime_error("cannot write " + path);
 }
 
+#ifndef _WIN32
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
                 const ToolOptions& options) {
   int outPipe[2];
@@ -109,6 +128,16 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
   }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+#endif
+
+std::string NativePath(std::string path) {
+#ifdef _WIN32
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+#endif
+  return path;
 }
 
 std::string Lines(const std::vector<std::string>& lines) {

@@ -1,5 +1,6 @@
 // Helpers shared by the tests: scoped temporary directories, files, and runs
-// of the real m2order binary.
+// of the real m2order binary. Paths are as the tool takes them: UTF-8 on
+// Windows.
 #ifndef M2ORDER_TESTS_TEST_SUPPORT_H_
 #define M2ORDER_TESTS_TEST_SUPPORT_H_
 
@@ -44,7 +45,8 @@ struct ToolRun {
 struct ToolOptions {
   // When set, standard output goes to this file instead of being collected.
   std::string stdoutFile;
-  // When set, the process's address space is limited to this many bytes.
+  // When set, the process's address space is limited to this many bytes
+  // (not on Windows, where RunTool then throws).
   std::size_t addressSpaceLimit = 0;
   // When set and the tests run as root, the tool runs as the user nobody,
   // so that file permissions hold for it.
@@ -58,6 +60,9 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
 
 // Joins `lines`, each followed by CR LF: the tool's expected output.
 std::string Lines(const std::vector<std::string>& lines);
+
+// `path` with "/" as the system writes it in messages: "\" on Windows.
+std::string NativePath(std::string path);
 
 // A byte source over a string, handed out in chunks of `chunk` bytes, that
 // fails with EIO once `failAt` bytes have been delivered (never by default).

@@ -1,0 +1,134 @@
+// Paths as the users' source trees were written for them, on the file system
+// the tool runs on:
+//   - "\" and "/" both separate path components;
+//   - letter case is kept but ignored: each component is first taken exactly
+//     as written; when its directory holds no entry of exactly that name, an
+//     entry whose name is equal with ASCII letters folded is used, the first
+//     in byte order when several are;
+//   - a path's root (see Platform::RootLength) is taken as written; a path
+//     without one is relative to the process's current directory.
+// Directory listings, and the resolutions of the directories that paths lead
+// through, are worked out once and kept for the rest of the run: the tree is
+// not expected to change while the tool runs.
+//
+// The platform's file systems resolve paths here and do the rest (opening,
+// asking the system what an entry is) themselves.
+#ifndef M2ORDER_OS_PATH_RESOLVER_H_
+#define M2ORDER_OS_PATH_RESOLVER_H_
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace m2order {
+
+// What a directory listing tells about one entry.
+enum class EntryKind : unsigned char {
+  kRegular,     // a regular file
+  kNotRegular,  // a directory, FIFO, device or socket
+  kAskSystem,   // a link, or a type the listing doesn't give
+};
+
+struct DirectoryEntry {
+  std::string name;
+  EntryKind kind;
+};
+
+// A path resolved by the rules above.
+struct Resolution {
+  // What the listings say about the last component of `path`.
+  enum class Last {
+    kAskSystem,   // not listed, listed as EntryKind::kAskSystem, or the path is its root
+    kAbsent,      // its directory was listed and holds no such entry
+    kRegular,     // listed as a regular file
+    kNotRegular,  // listed as a directory, FIFO, device or socket
+  };
+
+  std::string path;          // empty for the current directory
+  std::size_t rootSize = 0;  // the root at the start of `path`, in bytes
+  Last last = Last::kAskSystem;
+};
+
+class PathResolver {
+ public:
+  // How the platform spells roots and lists directories.
+  class Platform {
+   public:
+    virtual ~Platform() = default;
+    // The number of bytes at the start of `path` that make its root; 0 when
+    // `path` is relative.
+    virtual std::size_t RootLength(std::string_view path) const = 0;
+    // `root`, delimited by RootLength, as resolved paths spell it. A
+    // component follows it without a separator in between.
+    virtual std::string SpellRoot(std::string_view root) const = 0;
+    // Puts the entries of `directory` (a resolved path, "." for the current
+    // directory), "." and ".." left out, into *entries. Returns false when
+    // the directory cannot be read whole.
+    virtual bool ListDirectory(const std::string& directory,
+                               std::vector<DirectoryEntry>* entries) = 0;
+  };
+
+  // Joins components with `separator`. `platform` must outlive the resolver.
+  PathResolver(Platform& platform, char separator);
+  ~PathResolver();
+  PathResolver(const PathResolver&) = delete;
+  PathResolver& operator=(const PathResolver&) = delete;
+
+  Resolution Resolve(std::string_view path);
+
+  // Resolve(directory + separator + fileName). Returns false, with *result
+  // unset, when `fileName` is one component and the listings show that
+  // `directory` holds no entry for it: most searches miss, and this tells so
+  // before any path is built.
+  bool ResolveIn(std::string_view directory, std::string_view fileName, Resolution* result);
+
+  // The directory `resolvedPath` stands for: "." when it is empty.
+  static std::string_view DirectoryOf(const std::string& resolvedPath);
+
+ private:
+  struct Listing;
+
+  // A directory met as the part of a path up to its last separator.
+  struct Prefix {
+    Resolution resolution;
+    const Listing* listing = nullptr;  // the directory's listing, once `listed`
+    bool listed = false;
+  };
+
+  // `prefix` (a path up to and with its last separator, or a root),
+  // resolved on first use.
+  Prefix& PrefixOf(std::string_view prefix);
+
+  // The listing of the directory `prefix` stands for; see ListDirectory.
+  const Listing* ListingOf(Prefix& prefix);
+
+  // Resolves `component` in the directory `result` stands for and adds it to
+  // result.path; passes over "" and ".". `within`, when given, is that
+  // directory, whose listing it keeps.
+  void AddComponent(Resolution& result, std::string_view component, Prefix* within = nullptr);
+
+  // The listing of `directory` (a resolved path), read on first use; null
+  // when the directory cannot be read.
+  const Listing* ListDirectory(std::string_view directory);
+
+  // Lets the maps below be searched with a string_view.
+  struct PathHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view path) const {
+      return std::hash<std::string_view>()(path);
+    }
+  };
+
+  Platform& platform_;
+  const char separator_;
+  std::unordered_map<std::string, std::unique_ptr<Listing>, PathHash, std::equal_to<>> listings_;
+  std::unordered_map<std::string, Prefix, PathHash, std::equal_to<>> prefixes_;
+};
+
+}  // namespace m2order
+
+#endif  // M2ORDER_OS_PATH_RESOLVER_H_

@@ -1,0 +1,251 @@
+#include "os/win32_file_system.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "os/error.h"
+#include "os/win32_text.h"
+
+namespace m2order {
+namespace {
+
+// ReadFile takes a DWORD count; reads are cut to this.
+constexpr std::size_t kLargestRead = 1 << 30;
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsBareDrive(std::string_view path) {
+  return path.size() == 2 && IsAsciiLetter(path[0]) && path[1] == ':';
+}
+
+// `path` (a resolved path) with `suffix` appended, as the Win32 API takes
+// it. One of MAX_PATH characters or more goes in the "\\?\" form, which has
+// no such limit but takes only full paths: GetFullPathNameW makes it one,
+// resolving "." and ".." as the plain form would have.
+std::wstring ApiPath(std::string_view path, std::wstring_view suffix = {}) {
+  std::wstring wide = PathToWide(path);
+  wide.append(suffix);
+  if (wide.size() < MAX_PATH || wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\")) {
+    return wide;
+  }
+  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return wide;  // the call that takes the path then tells what is wrong
+  std::wstring full(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return wide;
+  full.resize(length);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+// Win32 errors that mean that nothing is there by that name, as ENOENT and
+// ENOTDIR do on POSIX. A name Windows cannot hold (ERROR_INVALID_NAME) is
+// one that is not there.
+bool IsAbsence(int error) {
+  for (const DWORD code :
+       {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_INVALID_NAME, ERROR_BAD_PATHNAME,
+        ERROR_DIRECTORY, ERROR_INVALID_DRIVE, ERROR_BAD_NETPATH, ERROR_BAD_NET_NAME}) {
+    if (error == Win32Error(code)) return true;
+  }
+  return false;
+}
+
+// Opens `path` (a resolved path) for `access`, following reparse points.
+// Returns the handle when what is opened is a regular file. Otherwise
+// returns INVALID_HANDLE_VALUE and sets *error to 0 when there is no regular
+// file there (nothing, a directory, a device), else to the failure's errno
+// value. Others may read, write and delete the file meanwhile, so that the
+// tool never stands in anybody's way. `listedRegular` says that a listing
+// shows a regular file there, as the listings are taken to stay true for
+// the run: then only a device is looked for.
+HANDLE OpenRegular(std::string_view path, DWORD access, bool listedRegular, int* error) {
+  *error = 0;
+  // FILE_FLAG_BACKUP_SEMANTICS lets a directory open too, so that it is
+  // told from a file the tool may not read.
+  const HANDLE handle = ::CreateFileW(ApiPath(path).c_str(), access,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const int reason = LastWin32Error();
+    if (!IsAbsence(reason)) *error = reason;
+    return INVALID_HANDLE_VALUE;
+  }
+  // A device name such as NUL opens the device, in any directory.
+  if (::GetFileType(handle) == FILE_TYPE_DISK) {
+    if (listedRegular) return handle;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!::GetFileInformationByHandle(handle, &information)) {
+      *error = LastWin32Error();
+    } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      return handle;
+    }
+  }
+  ::CloseHandle(handle);
+  return INVALID_HANDLE_VALUE;
+}
+
+bool IsRegularFile(std::string_view path) {
+  int ignored;
+  const HANDLE handle = OpenRegular(path, FILE_READ_ATTRIBUTES, false, &ignored);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(handle);
+  return true;
+}
+
+// Reads an open file handle, closing it when done.
+class HandleSource : public ByteSource {
+ public:
+  explicit HandleSource(HANDLE handle) : handle_(handle) {}
+  ~HandleSource() override { ::CloseHandle(handle_); }
+  HandleSource(const HandleSource&) = delete;
+  HandleSource& operator=(const HandleSource&) = delete;
+
+  long Read(char* buffer, std::size_t capacity, int* error) override {
+    DWORD read = 0;
+    const auto wanted = static_cast<DWORD>(std::min(capacity, kLargestRead));
+    if (!::ReadFile(handle_, buffer, wanted, &read, nullptr)) {
+      *error = LastWin32Error();
+      return -1;
+    }
+    return static_cast<long>(read);
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+std::size_t Win32FileSystem::Platform::RootLength(std::string_view path) const {
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    // "\\server\share\", "\\?\C:\", "\\.\device": two components after the
+    // opening separators, and the separator after them.
+    std::size_t end = 2;
+    for (int part = 0; part < 2; ++part) {
+      while (end < path.size() && !IsSeparator(path[end])) ++end;
+      if (end == path.size()) return end;
+      ++end;
+    }
+    return end;
+  }
+  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
+    return path.size() > 2 && IsSeparator(path[2]) ? 3 : 2;
+  }
+  return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
+}
+
+std::string Win32FileSystem::Platform::SpellRoot(std::string_view root) const {
+  std::string spelt(root);
+  std::replace(spelt.begin(), spelt.end(), '/', '\\');
+  // "\\server\share" is a root that a component follows after a separator.
+  if (spelt.starts_with("\\\\") && spelt.back() != '\\') spelt.push_back('\\');
+  return spelt;
+}
+
+bool Win32FileSystem::Platform::ListDirectory(const std::string& directory,
+                                              std::vector<DirectoryEntry>* entries) {
+  const bool separated = directory.back() == '\\' || IsBareDrive(directory);
+  WIN32_FIND_DATAW found;
+  const HANDLE search =
+      ::FindFirstFileExW(ApiPath(directory, separated ? L"*" : L"\\*").c_str(), FindExInfoBasic,
+                         &found, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    // Only a drive's root directory can be empty of even "." and "..".
+    return LastWin32Error() == Win32Error(ERROR_FILE_NOT_FOUND);
+  }
+  for (bool more = true; more; more = ::FindNextFileW(search, &found)) {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const DWORD attributes = found.dwFileAttributes;
+    EntryKind kind = EntryKind::kRegular;
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+      kind = EntryKind::kNotRegular;
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) kind = EntryKind::kAskSystem;
+    entries->push_back({WideToUtf8(name), kind});
+  }
+  // FindNextFileW fails at the end as on an error; only the error tells them
+  // apart.
+  const bool whole = LastWin32Error() == Win32Error(ERROR_NO_MORE_FILES);
+  ::FindClose(search);
+  return whole;
+}
+
+Win32FileSystem::Win32FileSystem() = default;
+Win32FileSystem::~Win32FileSystem() = default;
+
+std::string Win32FileSystem::Resolve(std::string_view path) {
+  std::string storage;
+  return std::string(PathResolver::DirectoryOf(resolver_.Resolve(PathToUtf8(path, &storage)).path));
+}
+
+bool Win32FileSystem::IsDirectory(std::string_view path) {
+  const DWORD attributes = ::GetFileAttributesW(ApiPath(Resolve(path)).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+int Win32FileSystem::WriteAtomically(std::string_view path, std::string_view contents) {
+  const std::wstring target = ApiPath(Resolve(path));
+  const std::wstring temporary = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L".tmp";
+  const HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastWin32Error();
+  int error = 0;
+  while (error == 0 && !contents.empty()) {
+    DWORD written = 0;
+    const auto size = static_cast<DWORD>(std::min(contents.size(), kLargestRead));
+    if (!::WriteFile(handle, contents.data(), size, &written, nullptr)) {
+      error = LastWin32Error();
+    } else {
+      contents.remove_prefix(written);
+    }
+  }
+  if (!::CloseHandle(handle) && error == 0) error = LastWin32Error();
+  if (error == 0 && !::MoveFileExW(temporary.c_str(), target.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = LastWin32Error();
+  }
+  if (error != 0) ::DeleteFileW(temporary.c_str());
+  return error;
+}
+
+std::unique_ptr<ByteSource> Win32FileSystem::OpenFile(std::string_view path, int* error) {
+  *error = 0;
+  std::string storage;
+  const Resolution resolved = resolver_.Resolve(PathToUtf8(path, &storage));
+  // An empty resolution is the current directory.
+  if (resolved.path.empty() || resolved.last == Resolution::Last::kAbsent ||
+      resolved.last == Resolution::Last::kNotRegular) {
+    return nullptr;
+  }
+  const HANDLE handle =
+      OpenRegular(resolved.path, GENERIC_READ, resolved.last == Resolution::Last::kRegular, error);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<HandleSource>(handle);
+}
+
+bool Win32FileSystem::SearchDirectory(std::string_view directory, std::string_view fileName,
+                                      std::string* path) {
+  std::string directoryStorage;
+  std::string fileNameStorage;
+  Resolution resolved;
+  if (!resolver_.ResolveIn(PathToUtf8(directory, &directoryStorage),
+                           PathToUtf8(fileName, &fileNameStorage), &resolved)) {
+    return false;
+  }
+  // Entries listed as regular files are taken as such, as the listings are
+  // taken to stay true for the run.
+  const bool regular =
+      resolved.last == Resolution::Last::kRegular ||
+      (resolved.last == Resolution::Last::kAskSystem && IsRegularFile(resolved.path));
+  if (!regular) return false;
+  *path = std::move(resolved.path);
+  return true;
+}
+
+}  // namespace m2order

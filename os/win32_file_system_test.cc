@@ -1,0 +1,308 @@
+#include "os/win32_file_system.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "os/error.h"
+#include "os/win32_text.h"
+#include "tests/test_support.h"
+
+namespace m2order {
+namespace {
+
+using test::MakeDirectories;
+using test::ScopedTempDir;
+using test::WriteFile;
+
+std::wstring Wide(std::string_view text) {
+  std::wstring wide;
+  EXPECT_TRUE(Utf8ToWide(text, &wide)) << text;
+  return wide;
+}
+
+// Makes `directory` the current directory until the object goes away.
+class ScopedChdir {
+ public:
+  explicit ScopedChdir(const std::string& directory) {
+    wchar_t buffer[MAX_PATH];
+    const DWORD length = ::GetCurrentDirectoryW(MAX_PATH, buffer);
+    old_.assign(buffer, length < MAX_PATH ? length : 0);
+    EXPECT_TRUE(::SetCurrentDirectoryW(Wide(directory).c_str()));
+  }
+  ~ScopedChdir() { EXPECT_TRUE(::SetCurrentDirectoryW(old_.c_str())); }
+  ScopedChdir(const ScopedChdir&) = delete;
+  ScopedChdir& operator=(const ScopedChdir&) = delete;
+
+ private:
+  std::wstring old_;
+};
+
+// Everything `source` delivers, read in chunks of at most `chunk` bytes.
+std::string ReadAll(ByteSource& source, std::size_t chunk = 4096) {
+  std::string all;
+  std::vector<char> buffer(chunk);
+  int error = 0;
+  for (;;) {
+    const long n = source.Read(buffer.data(), buffer.size(), &error);
+    EXPECT_GE(n, 0) << ErrorText(error);
+    if (n <= 0) return all;
+    all.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+}
+
+std::unique_ptr<ByteSource> Open(Win32FileSystem& fs, std::string_view path) {
+  int error = 0;
+  return fs.OpenFile(path, &error);
+}
+
+// SearchDirectory's answer as the path it wrote, relative to `root`, or "-"
+// when it found nothing.
+std::string Search(Win32FileSystem& fs, const ScopedTempDir& root, std::string_view directory,
+                   std::string_view fileName) {
+  std::string found;
+  if (!fs.SearchDirectory(root.Path(directory), fileName, &found)) return "-";
+  const std::string prefix = fs.Resolve(root.path()) + "\\";
+  if (found.compare(0, prefix.size(), prefix) != 0) return "outside: " + found;
+  return found.substr(prefix.size());
+}
+
+// `text` in the OEM code page; empty when the code page lacks a character.
+std::string InOemCodePage(const std::wstring& text) {
+  BOOL defaulted = FALSE;
+  std::string oem(4 * text.size(), '\0');
+  const int length =
+      ::WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), oem.data(),
+                            static_cast<int>(oem.size()), nullptr, &defaulted);
+  if (length == 0 || defaulted) return "";
+  oem.resize(static_cast<std::size_t>(length));
+  return oem;
+}
+
+TEST(Win32FileSystemTest, SearchFoldsOnlyAsciiLettersAndTakesBothSeparators) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string directory;
+    std::string fileName;
+    std::string expected;  // relative to the temporary directory; "-" for none
+  };
+  const std::vector<Case> cases = {
+      {{"src/Foo.mod"}, "src", "Foo.MOD", "src\\Foo.mod"},
+      {{"src/foo.mod"}, "SRC", "FOO.MOD", "src\\foo.mod"},
+      {{"sub/Dir/X.MOD"}, "SUB\\dir", "x.mod", "sub\\Dir\\X.MOD"},
+      {{"sub/Dir/X.MOD"}, "src\\..\\Sub\\.\\\\DIR/", "X.mod", "src\\..\\sub\\Dir\\X.MOD"},
+      {{"sub/Dir/X.MOD"}, ".", "sub/dir\\x.MOD", "sub\\Dir\\X.MOD"},
+      {{"Gr\u00F6\u00DFe/\u00DCbung.MOD"},
+       "gR\u00F6\u00DFE",
+       "\u00DCBUNG.mod",
+       "Gr\u00F6\u00DFe\\\u00DCbung.MOD"},
+      // Windows itself takes these as equal; the tool, as elsewhere, does not.
+      {{"src/\u00C4.MOD"}, "src", "\u00E4.MOD", "-"},
+      {{"Gr\u00F6\u00DFe/X.MOD"}, "GR\u00D6\u00DFE", "X.MOD", "-"},
+      {{"src/{x}.mod"}, "src", "[X].mod", "-"},
+      {{"src/Foo.mod"}, "nowhere", "Foo.mod", "-"},
+      // Names that Windows takes for devices in any directory, one that is
+      // listed and one that is not there.
+      {{"src/Foo.mod"}, "src", "NUL.MOD", "-"},
+      {{"src/Foo.mod"}, "src", "con.mod", "-"},
+      {{"src/Foo.mod"}, "src", "COM1.MOD", "-"},
+      {{"src/Foo.mod"}, "nowhere", "AUX.MOD", "-"},
+      {{"src/Foo.mod"}, "nowhere", "lpt1.mod", "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory + " + " + c.fileName);
+    ScopedTempDir root;
+    MakeDirectories(root.Path("src"));
+    for (const std::string& file : c.files) WriteFile(root.Path(file), file);
+    Win32FileSystem fs;
+    EXPECT_EQ(Search(fs, root, c.directory, c.fileName), c.expected);
+  }
+}
+
+TEST(Win32FileSystemTest, FoundPathOpensTheFile) {
+  ScopedTempDir root;
+  WriteFile(root.Path("Lib/\u00DCbung/Strings.DEF"), "DEFINITION MODULE Strings;\n");
+  MakeDirectories(root.Path("Lib/\u00DCbung/Dir.DEF"));
+  Win32FileSystem fs;
+
+  std::string path;
+  ASSERT_TRUE(fs.SearchDirectory(root.path() + "\\lib/\u00DCBUNG", "strings.def", &path));
+  EXPECT_EQ(path, fs.Resolve(root.path()) + "\\Lib\\\u00DCbung\\Strings.DEF");
+  const std::unique_ptr<ByteSource> file = Open(fs, path);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(ReadAll(*file), "DEFINITION MODULE Strings;\n");
+
+  EXPECT_FALSE(fs.SearchDirectory(root.path() + "\\lib/\u00DCBUNG", "dir.def", &path));
+}
+
+TEST(Win32FileSystemTest, DirectoriesNotInUtf8AreInTheOemCodePage) {
+  const std::string oem = InOemCodePage(L"\u00DCbung");
+  if (oem.empty()) GTEST_SKIP() << "the OEM code page has no \u00DC";
+  ScopedTempDir root;
+  WriteFile(root.Path("\u00DCbung/X.MOD"), "MODULE X;");
+  Win32FileSystem fs;
+  EXPECT_EQ(Search(fs, root, oem, "x.mod"), "\u00DCbung\\X.MOD");
+  EXPECT_EQ(Search(fs, root, "\u00DCbung", "x.mod"), "\u00DCbung\\X.MOD");
+  ASSERT_NE(Open(fs, root.Path(oem + "\\X.MOD")), nullptr);
+}
+
+TEST(Win32FileSystemTest, OpenFileTellsAbsenceFromFailure) {
+  ScopedTempDir root;
+  WriteFile(root.Path("file.mod"), "x");
+  WriteFile(root.Path("locked.mod"), "x");
+  MakeDirectories(root.Path("dir.mod"));
+  // Held without sharing, the file cannot be opened by anybody else.
+  const HANDLE locked = ::CreateFileW(Wide(root.Path("locked.mod")).c_str(), GENERIC_READ, 0,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  struct Case {
+    std::string path;
+    int error;  // 0: nothing there to open
+  };
+  const Case cases[] = {
+      {"missing.mod", 0},
+      {"dir.mod", 0},
+      {"file.mod\\x", 0},
+      {"missing\\x.mod", 0},
+      {"NUL.MOD", 0},
+      {"missing\\NUL.MOD", 0},
+      {"bad<name>.mod", 0},
+      {"\\\\.\\NUL", 0},  // no listing: the system tells
+      {"locked.mod", Win32Error(ERROR_SHARING_VIOLATION)},
+  };
+  Win32FileSystem fs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    int error = -1;
+    const std::string path = c.path.starts_with("\\") ? c.path : root.Path(c.path);
+    EXPECT_EQ(fs.OpenFile(path, &error), nullptr);
+    EXPECT_EQ(error, c.error) << ErrorText(error);
+  }
+  ::CloseHandle(locked);
+
+  // The system's own words, without the line end and full stop they come with.
+  const std::string text = ErrorText(Win32Error(ERROR_SHARING_VIOLATION));
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.find("Windows error"), std::string::npos) << text;
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.back(), '.') << text;
+}
+
+TEST(Win32FileSystemTest, OpenFileReadsWholeFiles) {
+  ScopedTempDir root;
+  std::string big;
+  for (int i = 0; big.size() < 100 * 1024; ++i) big += "line " + std::to_string(i) + "\r\n";
+  WriteFile(root.Path("Big/Big.MOD"), big);
+  Win32FileSystem fs;
+
+  const std::unique_ptr<ByteSource> file = Open(fs, root.Path("big\\big.mod"));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(ReadAll(*file, 8192), big);
+  char byte;
+  int error = 0;
+  EXPECT_EQ(file->Read(&byte, 1, &error), 0);
+}
+
+TEST(Win32FileSystemTest, ResolvesRoots) {
+  ScopedTempDir root;
+  WriteFile(root.Path("Alpha/beta/Gamma.mod"), "MODULE Gamma; END Gamma.\n");
+  ScopedChdir inRoot(root.path());
+  Win32FileSystem fs;
+  const std::string full = fs.Resolve(root.path());
+  ASSERT_EQ(full.substr(1, 2), ":\\") << full;
+  const std::string drive = full.substr(0, 2);
+  const std::string onDrive = full.substr(2);  // from the drive's root
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "."},
+      {".\\./", "."},
+      {"ALPHA", "Alpha"},
+      {"./alpha\\BETA//gamma.MOD", "Alpha\\beta\\Gamma.mod"},
+      {"alpha/../ALPHA", "Alpha\\..\\Alpha"},
+      {"alpha/Missing/GAMMA.MOD", "Alpha\\Missing\\GAMMA.MOD"},
+      {root.path() + "/ALPHA/Beta", full + "\\Alpha\\beta"},
+      {onDrive + "/alpha", onDrive + "\\Alpha"},
+      {drive + "alpha\\beta", drive + "Alpha\\beta"},
+      {drive, drive},
+      {"//?/" + full + "/alpha", "\\\\?\\" + full + "\\Alpha"},
+  };
+  for (const auto& [path, expected] : cases) EXPECT_EQ(fs.Resolve(path), expected) << path;
+
+  std::string found;
+  ASSERT_TRUE(fs.SearchDirectory(drive + "ALPHA\\Beta", "GAMMA.MOD", &found));
+  EXPECT_EQ(found, drive + "Alpha\\beta\\Gamma.mod");
+  const std::unique_ptr<ByteSource> file = Open(fs, found);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(ReadAll(*file), "MODULE Gamma; END Gamma.\n");
+}
+
+TEST(Win32FileSystemTest, PathsLongerThanMaxPath) {
+  ScopedTempDir root;
+  std::string directory = root.path();
+  std::string relative;
+  while (directory.size() < 2 * MAX_PATH) {
+    relative += std::string(40, 'd') + "\\";
+    directory = root.path() + "\\" + relative;
+    // The "\\?\" form, as the directory may be too long for the plain one.
+    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + Wide(directory)).c_str(), nullptr)) << directory;
+  }
+  const HANDLE file = ::CreateFileW((L"\\\\?\\" + Wide(directory + "Deep.MOD")).c_str(),
+                                    GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ::WriteFile(file, "MODULE Deep;", 12, &written, nullptr);
+  ::CloseHandle(file);
+
+  Win32FileSystem fs;
+  EXPECT_EQ(Search(fs, root, relative, "deep.mod"), relative + "Deep.MOD");
+  const std::unique_ptr<ByteSource> source = Open(fs, directory + "deep.mod");
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(ReadAll(*source), "MODULE Deep;");
+}
+
+TEST(Win32FileSystemTest, ListsEachDirectoryOnce) {
+  ScopedTempDir root;
+  WriteFile(root.Path("src/A.mod"), "");
+  Win32FileSystem fs;
+  ASSERT_EQ(Search(fs, root, "src", "a.mod"), "src\\A.mod");
+
+  // Entries made after the first look stay unseen by the same object.
+  WriteFile(root.Path("src/B.MOD"), "");
+  EXPECT_EQ(Search(fs, root, "src", "b.mod"), "-");
+  Win32FileSystem fresh;
+  EXPECT_EQ(Search(fresh, root, "src", "b.mod"), "src\\B.MOD");
+}
+
+TEST(Win32FileSystemTest, SymbolicLinksLeadWhereTheSystemLeads) {
+  ScopedTempDir root;
+  WriteFile(root.Path("real.mod"), "MODULE real;");
+  WriteFile(root.Path("lib/inner.mod"), "MODULE inner;");
+  const auto link = [&](const char* name, const char* target, DWORD flags) {
+    return ::CreateSymbolicLinkW(Wide(root.Path(name)).c_str(), Wide(target).c_str(),
+                                 flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+  };
+  // Wine's CreateSymbolicLinkW says it made the link, and makes none.
+  if (!link("file.mod", "real.mod", 0) ||
+      ::GetFileAttributesW(Wide(root.Path("file.mod")).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no symbolic links here: Windows makes them only in Developer Mode or with "
+                    "a privilege, Wine not at all";
+  }
+  ASSERT_TRUE(link("dir.mod", "lib", SYMBOLIC_LINK_FLAG_DIRECTORY));
+  ASSERT_TRUE(link("dangling.mod", "absent.mod", 0));
+  ASSERT_TRUE(link("linked", "lib", SYMBOLIC_LINK_FLAG_DIRECTORY));
+
+  Win32FileSystem fs;
+  EXPECT_EQ(Search(fs, root, ".", "FILE.MOD"), "file.mod");
+  EXPECT_EQ(Search(fs, root, ".", "dir.mod"), "-");
+  EXPECT_EQ(Search(fs, root, ".", "dangling.mod"), "-");
+  EXPECT_EQ(Search(fs, root, "LINKED", "Inner.MOD"), "linked\\inner.mod");
+  const std::unique_ptr<ByteSource> file = Open(fs, root.Path("file.mod"));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(ReadAll(*file), "MODULE real;");
+}
+
+}  // namespace
+}  // namespace m2order

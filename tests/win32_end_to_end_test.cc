@@ -1,0 +1,102 @@
+// Runs of the real m2order.exe on what only Windows has to say about: names
+// beyond ASCII on the command line, in paths and in VESK.RED, and device
+// names.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace m2order::test {
+namespace {
+
+constexpr char kLeafSource[] = "MODULE X; END X.\r\n";
+
+// `text` in the OEM code page; empty when the code page lacks a character.
+std::string InOemCodePage(const std::wstring& text) {
+  BOOL defaulted = FALSE;
+  std::string oem(4 * text.size(), '\0');
+  const int length =
+      ::WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), oem.data(),
+                            static_cast<int>(oem.size()), nullptr, &defaulted);
+  if (length == 0 || defaulted) return "";
+  oem.resize(static_cast<std::size_t>(length));
+  return oem;
+}
+
+TEST(Win32EndToEndTest, NamesBeyondAsciiAreUtf8) {
+  struct Case {
+    std::string label;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status = 0;
+  };
+  const std::string longLine = "MODULE P; IMPORT A;\r\n" + std::string(1100, ' ') + "\r\n";
+  const std::vector<Case> cases = {
+      {"the program's name", {"\u00DCbung"}, Lines({"A", "\u00DCbung"}), ""},
+      {"the program's folder", {"Gr\u00F6\u00DFe\\P"}, Lines({"A", "P"}), ""},
+      {"the folder's letter case", {"gR\u00F6\u00DFE\\P"}, Lines({"A", "P"}), ""},
+      // Windows takes "\u00FC" and "\u00DC" as the same letter; the tool,
+      // as on other systems, does not.
+      {"a letter beyond ASCII in other case",
+       {"\u00FCbung"},
+       "",
+       "m2order: no source found for \u00FCbung\n"
+       "m2order:   no redirection file: \u00FCbung.MOD is looked for in the program's folder\n"
+       "m2order:   not in .\n"
+       "m2order:   not found\n",
+       1},
+      {"in a message",
+       {"Gr\u00F6\u00DFe\\Long"},
+       Lines({"A", "Long"}),
+       "m2order: warning: Gr\u00F6\u00DFe\\Long.MOD: line 2 has 1024 characters or more; the "
+       "imports after it are not read\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    WriteFile(dir.Path("\u00DCbung.MOD"), "MODULE \u00DCbung; IMPORT A;\r\n");
+    WriteFile(dir.Path("A.MOD"), kLeafSource);
+    WriteFile(dir.Path("Gr\u00F6\u00DFe/P.MOD"), "MODULE P; IMPORT A;\r\n");
+    WriteFile(dir.Path("Gr\u00F6\u00DFe/A.MOD"), kLeafSource);
+    WriteFile(dir.Path("Gr\u00F6\u00DFe/Long.MOD"), longLine + "IMPORT B;\r\n");
+    const ToolRun run = RunTool(c.args, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+TEST(Win32EndToEndTest, RedirectionFolderInUtf8OrTheOemCodePage) {
+  const std::string oem = InOemCodePage(L"\u00DCbung");
+  if (oem.empty()) GTEST_SKIP() << "the OEM code page has no \u00DC";
+  for (const std::string& folder : {std::string("\u00DCbung"), oem}) {
+    SCOPED_TRACE(folder);
+    ScopedTempDir dir;
+    WriteFile(dir.Path("VESK.RED"), "A.MOD = " + folder + "\r\n* = .\r\n");
+    WriteFile(dir.Path("P.MOD"), "MODULE P; IMPORT A;\r\n");
+    WriteFile(dir.Path("\u00DCbung/A.MOD"), kLeafSource);
+    const ToolRun run = RunTool({"P"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Lines({"A", "P"}));
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(Win32EndToEndTest, DeviceNamesAreNoSources) {
+  // Opened by name, each of these would be a device, in any folder: CON
+  // would wait for the console.
+  ScopedTempDir dir;
+  WriteFile(dir.Path("P.MOD"), "MODULE P; IMPORT CON, NUL, AUX, PRN, COM1, LPT1, A;\r\n");
+  WriteFile(dir.Path("A.MOD"), kLeafSource);
+  const ToolRun run = RunTool({"P"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Lines({"A", "P"}));
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace m2order::test
