@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Times commands alternately in one session and prints their medians.
 
 Usage: compare.py [--rounds R] [--runs N] [--warmup W] DIR LABEL=COMMAND...

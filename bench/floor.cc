@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The floor: the system work no tool can avoid on a tree, done directly.
 //
 // Usage: floor PLAN, run in the tree's directory. PLAN (floor.lst, written by

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes a seeded, reproducible Modula-2 program tree for the benchmarks.
 
 The tree holds the program module Prog.MOD (module 0) in the output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Micro-benchmarks of the tool's inner loops: wildcard matching, the
 // scanner, the module table and the redirection search.
 #include <benchmark/benchmark.h>

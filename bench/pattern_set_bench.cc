@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // First-match look-ups through the redirection patterns of generated trees:
 // PatternSet::FirstMatch beside the plain walk that tries every pattern in
 // turn with WildcardMatch, and the cost of building the set.

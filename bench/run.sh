@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Whole-run benchmark: builds a Release m2order and the floor program,
 # generates three trees (small, medium, max), checks that both print the
 # expected modules on each, then times them alternately and reports the peak

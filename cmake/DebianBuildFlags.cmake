@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Debian's build flags, with all hardening on: stack protector, fortified
 # string and memory functions, relocations read-only and bound at start-up,
 # and file paths made relative for a reproducible build. They are what a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The Debian packages that hold the shared libraries a binary is linked
 # against: the Depends of the package where dpkg-shlibdeps is missing, and
 # what the package test holds the Depends field to. The libraries known are

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installation and the ZIP package for Windows: m2order.exe, the README, the
 # licence and the manual page as plain text, all in one folder.
 

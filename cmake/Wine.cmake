@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Runs the Windows build's tests under Wine, when CMAKE_CROSSCOMPILING_EMULATOR
 # is Wine's loader (as cmake/mingw-w64-x86_64.cmake makes it).
 #

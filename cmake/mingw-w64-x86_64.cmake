@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Cross-builds m2order for 64-bit Windows with MinGW-w64, as Debian packages
 # it (g++-mingw-w64-x86-64), and runs what is built under Wine (wine64):
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a module's import clauses.
 #ifndef M2ORDER_DRIVER_IMPORTS_H_
 #define M2ORDER_DRIVER_IMPORTS_H_

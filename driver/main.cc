@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // m2order: prints the modules of a Modula-2 program in initialisation order.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The table of modules met in a run, and the depth-first traversal that
 // prints them in initialisation order.
 #ifndef M2ORDER_DRIVER_MODULES_H_

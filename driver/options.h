@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line: options first, then the words that name the program.
 #ifndef M2ORDER_DRIVER_OPTIONS_H_
 #define M2ORDER_DRIVER_OPTIONS_H_

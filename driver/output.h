@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a run writes: the order, the import graph, the dependency file.
 #ifndef M2ORDER_DRIVER_OUTPUT_H_
 #define M2ORDER_DRIVER_OUTPUT_H_

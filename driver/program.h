@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program: the command line, start-up, the output and the exit status.
 #ifndef M2ORDER_DRIVER_PROGRAM_H_
 #define M2ORDER_DRIVER_PROGRAM_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the fuzz targets check results against.
 #ifndef M2ORDER_FUZZ_CHECKS_H_
 #define M2ORDER_FUZZ_CHECKS_H_

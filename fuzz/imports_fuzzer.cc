@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads the import section of arbitrary bytes as a module source and checks
 // the names read; enters them in a module table that is empty and in one two
 // slots short of full and checks the table; and runs a traversal through a

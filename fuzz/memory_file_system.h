@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An in-memory FileSystem, for the fuzz targets.
 #ifndef M2ORDER_FUZZ_MEMORY_FILE_SYSTEM_H_
 #define M2ORDER_FUZZ_MEMORY_FILE_SYSTEM_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A ByteSource over bytes in memory, for the fuzz targets.
 #ifndef M2ORDER_FUZZ_MEMORY_SOURCE_H_
 #define M2ORDER_FUZZ_MEMORY_SOURCE_H_

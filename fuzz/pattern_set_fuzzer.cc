@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Compares PatternSet::FirstMatch with the plain walk over the same patterns.
 //
 // After the first byte, every line (split at LF) is a pattern. The names

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Loads arbitrary bytes as the redirection file of the base directory "base",
 // checks the table, then looks file names up in it and module sources
 // through it, and compares each result with a plain first-match walk of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Usage: fuzz/run.sh SECONDS [TARGET...]
 #
 # Builds the fuzz targets in build-fuzz (configuring it with clang++ the first

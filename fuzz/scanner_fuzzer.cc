@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Scans arbitrary bytes as a Modula-2 source and checks the tokens.
 //
 // The first byte picks the identifier limit given to Scanner::Next (2, 64 or

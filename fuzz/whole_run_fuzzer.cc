@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the whole program on a source tree decoded from the input and written
 // into a fresh temporary directory, through the real PosixFileSystem.
 //

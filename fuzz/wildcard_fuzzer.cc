@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Compares WildcardMatch with a plain recursive matcher.
 //
 // The first byte gives the length of the name (taken modulo 13, so at most

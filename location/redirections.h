@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The redirection table: where module sources lie.
 //
 // The redirection file VESK.RED in the base directory maps file-name

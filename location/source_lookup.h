@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Finding a module's implementation source through the redirection table.
 #ifndef M2ORDER_LOCATION_SOURCE_LOOKUP_H_
 #define M2ORDER_LOCATION_SOURCE_LOOKUP_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sequential byte input: what the line reader reads from.
 #ifndef M2ORDER_OS_BYTE_SOURCE_H_
 #define M2ORDER_OS_BYTE_SOURCE_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Standard output and standard error.
 #ifndef M2ORDER_OS_CONSOLE_H_
 #define M2ORDER_OS_CONSOLE_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The system's error reasons.
 //
 // An errno value, wherever the tool passes one on, is what errno held, or on

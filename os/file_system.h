@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tool's one seam to the file system: opening a file, searching one
 // directory for one file name, and replacing a file whole. Code above it
 // runs on the system's own (NativeFileSystem, os/process.h) in the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The line reader shared by every text file the tool reads.
 //
 // A line is the bytes up to the next LF; a CR directly before the LF belongs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Paths as the users' source trees were written for them, on the file system
 // the tool runs on:
 //   - "\" and "/" both separate path components;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The file system of a POSIX machine, made to behave like the one the users'
 // source trees were written for by the rules of os/path_resolver.h: "\" and
 // "/" both separate ("\" becomes "/"), letter case is kept but ignored, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing to POSIX file descriptors.
 #ifndef M2ORDER_OS_POSIX_IO_H_
 #define M2ORDER_OS_POSIX_IO_H_

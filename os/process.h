@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tool's process on the system it runs on: how it starts, and the file
 // system it sees.
 #ifndef M2ORDER_OS_PROCESS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The file system of a Windows machine, made to behave like the one the
 // users' source trees were written for by the rules of os/path_resolver.h,
 // as on other systems:

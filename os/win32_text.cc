@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "os/win32_text.h"
 
 #include <windows.h>

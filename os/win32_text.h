@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text at the Win32 API. The tool keeps arguments, names and paths as UTF-8;
 // Windows takes and gives them as UTF-16.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The token scanner: reads one Modula-2 source a line at a time and hands it
 // out as identifiers and one-character tokens, passing over blanks, line
 // ends, nested comments "(* ... *)", pragmas "<* ... *>" and whole

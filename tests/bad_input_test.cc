@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs of the real m2order binary on malformed, oversized and odd input, and
 // a check that a run changes nothing in the tree it reads.
 #include <gtest/gtest.h>

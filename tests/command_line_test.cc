@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs of the real m2order binary with options, on trees in temporary
 // directories: what each option writes, and how misuse ends.
 #include <gtest/gtest.h>

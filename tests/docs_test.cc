@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The options the program's --help lists are the ones its manual page
 // describes.
 #include <gtest/gtest.h>

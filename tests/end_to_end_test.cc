@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs of the real m2order binary on source trees in temporary directories.
 #include <gtest/gtest.h>
 #include <unistd.h>

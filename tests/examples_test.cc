@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs of the real m2order binary on the example programs under examples/,
 // as the README tells users to run them.
 #include <gtest/gtest.h>

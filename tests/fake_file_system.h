@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An in-memory FileSystem for tests: files by exact path ("\" and "/" alike,
 // "." components ignored), with every directory search recorded.
 #ifndef M2ORDER_TESTS_FAKE_FILE_SYSTEM_H_

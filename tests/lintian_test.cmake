@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Builds the Debian package and runs lintian on it with every tag shown, the
 # informational and pedantic ones too; an error or a warning fails the test,
 # and so does a hardening tag on a build that took the hardening flags.

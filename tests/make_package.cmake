@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # m2order_make_package(<var>) builds the Debian package with cpack in WORK_DIR
 # (emptied first) and sets <var> to its path.
 #

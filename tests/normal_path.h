@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Path spelling for in-memory file systems in tests and fuzz targets.
 #ifndef M2ORDER_TESTS_NORMAL_PATH_H_
 #define M2ORDER_TESTS_NORMAL_PATH_H_

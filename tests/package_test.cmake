@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Builds the Debian package in a scratch directory and checks what it holds.
 #
 # Variables: CPACK, DPKG_DEB, OBJDUMP (the tools), BUILD_DIR, WORK_DIR (emptied

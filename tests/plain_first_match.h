@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The plain walk that PatternSet::FirstMatch must agree with: each pattern
 // tried in turn with WildcardMatch.
 #ifndef M2ORDER_TESTS_PLAIN_FIRST_MATCH_H_

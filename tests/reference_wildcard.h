@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A plain recursive wildcard matcher, exponential at worst: the definition
 // that tests and the wildcard fuzzer compare WildcardMatch with.
 #ifndef M2ORDER_TESTS_REFERENCE_WILDCARD_H_

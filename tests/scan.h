@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Renders what the scanner makes of a source, for scanner tests.
 #ifndef M2ORDER_TESTS_SCAN_H_
 #define M2ORDER_TESTS_SCAN_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sinks that keep what the tool writes, for tests and fuzz targets.
 #ifndef M2ORDER_TESTS_SINKS_H_
 #define M2ORDER_TESTS_SINKS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tests/test_support.h"
 
 #ifndef _WIN32

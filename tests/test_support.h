@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers shared by the tests: scoped temporary directories, files, and runs
 // of the real m2order binary. Paths are as the tool takes them: UTF-8 on
 // Windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs of the real m2order.exe on what only Windows has to say about: names
 // beyond ASCII on the command line, in paths and in VESK.RED, and device
 // names.

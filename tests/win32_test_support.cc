@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Windows side of tests/test_support.h: temporary directories and runs of
 // m2order.exe.
 #include <windows.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Builds the Windows ZIP package in a scratch directory, checks the files it
 # holds, and runs the m2order.exe in it on the bundled example.
 #

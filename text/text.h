@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tool's limits, and the text rules shared across it.
 //
 // Names, paths, patterns and lines are plain strings. What the tool accepts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A table of wildcard patterns compiled for first-match look-ups.
 #ifndef M2ORDER_WILDCARD_PATTERN_SET_H_
 #define M2ORDER_WILDCARD_PATTERN_SET_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Matching of file names against redirection patterns.
 #ifndef M2ORDER_WILDCARD_WILDCARD_H_
 #define M2ORDER_WILDCARD_WILDCARD_H_
