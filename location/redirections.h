@@ -41,7 +41,9 @@ class RedirectionTable {
 
   // The index of the first redirection, in table order, whose pattern
   // `fileName` matches by WildcardMatch; size() when none does.
-  std::size_t FirstMatch(std::string_view fileName) const { return patternSet_.FirstMatch(fileName); }
+  std::size_t FirstMatch(std::string_view fileName) const {
+    return patternSet_.FirstMatch(fileName);
+  }
 
  private:
   std::vector<std::string> patterns_;
