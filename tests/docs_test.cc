@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "tests/test_support.h"
 
@@ -16,13 +16,29 @@ namespace {
 
 // Every option named in `text`: "-x" and "--long", as words of their own.
 std::set<std::string> OptionsIn(const std::string& text) {
-  static const std::regex kOption(R"((^|[\s,\[(])(--?[a-z][a-z-]*))");
+  const auto isLetter = [](char c) { return c >= 'a' && c <= 'z'; };
   std::set<std::string> options;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), kOption);
-       it != std::sregex_iterator(); ++it) {
-    options.insert((*it)[2]);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool wordStart =
+        i == 0 || std::string_view(" \t\n,[(").find(text[i - 1]) != std::string_view::npos;
+    if (!wordStart || text[i] != '-') continue;
+    std::size_t end = i + 1;
+    if (end < text.size() && text[end] == '-') ++end;
+    if (end >= text.size() || !isLetter(text[end])) continue;
+    while (end < text.size() && (isLetter(text[end]) || text[end] == '-')) ++end;
+    options.insert(text.substr(i, end - i));
+    i = end;
   }
   return options;
+}
+
+// `text` with every `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
 }
 
 // The text between the section heading `from` and the next heading.
@@ -42,9 +58,11 @@ TEST(DocsTest, HelpAndManualPageListTheSameOptions) {
   std::stringstream contents;
   contents << file.rdbuf();
   // The manual page writes "-" as "\-" and sets options in bold.
-  std::string page = std::regex_replace(contents.str(), std::regex(R"(\\-)"), "-");
-  page = std::regex_replace(page, std::regex(R"(\\f[BIR])"), " ");
-  page = std::regex_replace(page, std::regex(R"(\n\.(BR|B|BI|TP)\s*)"), "\n ");
+  std::string page = Replaced(contents.str(), "\\-", "-");
+  for (const char* font : {"\\fB", "\\fI", "\\fR"}) page = Replaced(page, font, " ");
+  for (const char* macro : {"\n.BR ", "\n.BI ", "\n.B ", "\n.TP"}) {
+    page = Replaced(page, macro, "\n ");
+  }
 
   const std::set<std::string> inHelp = OptionsIn(helpOptions);
   EXPECT_GE(inHelp.size(), 10u);
