@@ -186,7 +186,13 @@ std::string Win32FileSystem::Resolve(std::string_view path) {
 }
 
 bool Win32FileSystem::IsDirectory(std::string_view path) {
-  const DWORD attributes = ::GetFileAttributesW(ApiPath(Resolve(path)).c_str());
+  std::string storage;
+  const Resolution resolved = resolver_.Resolve(PathToUtf8(path, &storage));
+  // The system would find a directory whose name differs in letters beyond
+  // ASCII, which the listings say is not there.
+  if (resolved.last == Resolution::Last::kAbsent) return false;
+  const DWORD attributes =
+      ::GetFileAttributesW(ApiPath(PathResolver::DirectoryOf(resolved.path)).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 

@@ -46,7 +46,8 @@ class Win32FileSystem : public FileSystem {
   bool SearchDirectory(std::string_view directory, std::string_view fileName,
                        std::string* path) override;
 
-  // Resolved as above, whether or not it exists.
+  // Resolved as above, whether or not it exists: a directory whose name
+  // differs in letters beyond ASCII is not the one meant.
   bool IsDirectory(std::string_view path) override;
 
   // The path `path` resolves to by the rules above, whether or not it

@@ -264,6 +264,24 @@ TEST(Win32FileSystemTest, PathsLongerThanMaxPath) {
   EXPECT_EQ(ReadAll(*source), "MODULE Deep;");
 }
 
+TEST(Win32FileSystemTest, IsDirectoryFoldsOnlyAsciiLetters) {
+  ScopedTempDir root;
+  WriteFile(root.Path("Lib/Sub/file.mod"), "");
+  MakeDirectories(root.Path("Gr\u00F6\u00DFe"));
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"Lib", true},
+      {"LIB\\sub", true},
+      {"lib/sub/file.mod", false},
+      {"missing", false},
+      {"Gr\u00F6\u00DFe", true},
+      {"GR\u00D6\u00DFE", false},  // Windows itself would say yes
+  };
+  Win32FileSystem fs;
+  for (const auto& [path, directory] : cases) {
+    EXPECT_EQ(fs.IsDirectory(root.Path(path)), directory) << path;
+  }
+}
+
 TEST(Win32FileSystemTest, ListsEachDirectoryOnce) {
   ScopedTempDir root;
   WriteFile(root.Path("src/A.mod"), "");
