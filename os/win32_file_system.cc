@@ -16,6 +16,9 @@ namespace {
 // ReadFile takes a DWORD count; reads are cut to this.
 constexpr std::size_t kLargestRead = 1 << 30;
 
+// WriteAtomically's temporary names tried before it gives up.
+constexpr int kTemporaryNames = 100;
+
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -198,10 +201,20 @@ bool Win32FileSystem::IsDirectory(std::string_view path) {
 
 int Win32FileSystem::WriteAtomically(std::string_view path, std::string_view contents) {
   const std::wstring target = ApiPath(Resolve(path));
-  const std::wstring temporary = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L".tmp";
-  const HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return LastWin32Error();
+  // Process numbers come round again, so a name of this process's may be
+  // left from an earlier one that did not get to remove it.
+  const std::wstring stem = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-";
+  std::wstring temporary;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = stem + std::to_wstring(attempt) + L".tmp";
+    handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const int reason = LastWin32Error();
+      if (reason != Win32Error(ERROR_FILE_EXISTS) || attempt + 1 == kTemporaryNames) return reason;
+    }
+  }
   int error = 0;
   while (error == 0 && !contents.empty()) {
     DWORD written = 0;

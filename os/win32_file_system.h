@@ -54,7 +54,8 @@ class Win32FileSystem : public FileSystem {
   // exists, in UTF-8.
   std::string Resolve(std::string_view path) override;
 
-  // Writes a temporary file beside `path` and moves it over `path`
+  // Writes a temporary file beside `path`, the first of `path`.<process
+  // number>-0.tmp, -1.tmp, ... not there yet, and moves it over `path`
   // (MoveFileExW, replacing); the temporary file is removed when anything
   // fails.
   int WriteAtomically(std::string_view path, std::string_view contents) override;

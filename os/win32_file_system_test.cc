@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -280,6 +282,55 @@ TEST(Win32FileSystemTest, IsDirectoryFoldsOnlyAsciiLetters) {
   for (const auto& [path, directory] : cases) {
     EXPECT_EQ(fs.IsDirectory(root.Path(path)), directory) << path;
   }
+}
+
+// The names in `directory`, in UTF-8.
+std::set<std::string> Entries(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Wide(directory))) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace(name.begin(), name.end());
+  }
+  return names;
+}
+
+// What `path` holds, read through a fresh Win32FileSystem.
+std::string Contents(const std::string& path) {
+  Win32FileSystem fs;
+  const std::unique_ptr<ByteSource> file = Open(fs, path);
+  return file == nullptr ? "<none>" : ReadAll(*file);
+}
+
+TEST(Win32FileSystemTest, WriteAtomicallyWritesAllOrNothing) {
+  ScopedTempDir root;
+  MakeDirectories(root.Path("Out"));
+  Win32FileSystem fs;
+  ASSERT_EQ(fs.WriteAtomically(root.Path("out/Order.txt"), "A\r\nP\r\n"), 0);
+  EXPECT_EQ(Contents(root.Path("Out/Order.txt")), "A\r\nP\r\n");
+
+  // The file found by another spelling is replaced and keeps its name; a
+  // temporary name left by an earlier process of the same number is passed
+  // over and left alone.
+  const std::string stale = "Order.txt." + std::to_string(::GetCurrentProcessId()) + "-0.tmp";
+  WriteFile(root.Path("Out/" + stale), "stale");
+  Win32FileSystem fresh;
+  ASSERT_EQ(fresh.WriteAtomically(root.Path("OUT/ORDER.TXT"), "P\r\n"), 0);
+  EXPECT_EQ(Contents(root.Path("Out/Order.txt")), "P\r\n");
+  EXPECT_EQ(Entries(root.Path("Out")), (std::set<std::string>{"Order.txt", stale}));
+  std::filesystem::remove(Wide(root.Path("Out/" + stale)));
+
+  // Each failure leaves what was there, and nothing else.
+  EXPECT_EQ(fs.WriteAtomically(root.Path("missing/order.txt"), "x"),
+            Win32Error(ERROR_PATH_NOT_FOUND));
+  EXPECT_NE(fs.WriteAtomically(root.Path("Out"), "x"), 0);
+  const HANDLE held = ::CreateFileW(Wide(root.Path("Out/Order.txt")).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_NE(fresh.WriteAtomically(root.Path("Out/Order.txt"), "x"), 0);
+  ::CloseHandle(held);
+  EXPECT_EQ(Entries(root.path()), std::set<std::string>{"Out"});
+  EXPECT_EQ(Entries(root.Path("Out")), std::set<std::string>{"Order.txt"});
+  EXPECT_EQ(Contents(root.Path("Out/Order.txt")), "P\r\n");
 }
 
 TEST(Win32FileSystemTest, ListsEachDirectoryOnce) {
