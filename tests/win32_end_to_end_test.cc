@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 // Runs of the real m2order.exe on what only Windows has to say about: names
-// beyond ASCII on the command line, in paths and in VESK.RED, and device
-// names.
+// beyond ASCII on the command line, in paths and in VESK.RED, device names,
+// and a source that another process keeps to itself.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "os/error.h"
+#include "os/win32_text.h"
 #include "tests/test_support.h"
 
 namespace m2order::test {
@@ -97,6 +99,26 @@ TEST(Win32EndToEndTest, DeviceNamesAreNoSources) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Lines({"A", "P"}));
   EXPECT_EQ(run.err, "");
+}
+
+TEST(Win32EndToEndTest, SourceHeldByAnotherProcessEndsTheRun) {
+  // Held without sharing, the source cannot be opened by anybody else: the
+  // Windows way a source cannot be read.
+  ScopedTempDir dir;
+  WriteFile(dir.Path("P.MOD"), "MODULE P; IMPORT A; END P.\r\n");
+  WriteFile(dir.Path("my lib/A.MOD"), kLeafSource);
+  WriteFile(dir.Path("VESK.RED"), "A.MOD = my lib\r\n* = .\r\n");
+  std::wstring path;
+  ASSERT_TRUE(Utf8ToWide(dir.Path("my lib/A.MOD"), &path));
+  const HANDLE held =
+      ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const ToolRun run = RunTool({"P"}, dir.path());
+  ::CloseHandle(held);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "m2order: " + NativePath("my lib/A.MOD") + ": " +
+                         ErrorText(Win32Error(ERROR_SHARING_VIOLATION)) + "\n");
 }
 
 }  // namespace
