@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/scan.h"
 
@@ -13,6 +15,7 @@ namespace m2order {
 namespace {
 
 using test::Scan;
+using namespace std::string_literals;
 
 struct Case {
   std::string source;
@@ -31,6 +34,47 @@ std::string Shown(const std::string& s) {
     }
   }
   return shown.size() > 80 ? shown.substr(0, 80) + "..." : shown;
+}
+
+// What scanning `source` in reads of `chunk` bytes gives: the tokens, then
+// why the scanning stopped ("|end", "|mark" for a 0x1A, "|long N", "|error
+// E"), then what the end left open ("|comment N", "|pragma N", "|section
+// N"). Line numbers are shown less `lineOffset`.
+std::string ScanAndStop(const std::string& source, std::size_t chunk,
+                        std::size_t failAt = std::string::npos, std::uint32_t lineOffset = 0) {
+  test::StringSource bytes(source, chunk, failAt);
+  Scanner scanner;
+  scanner.Start(bytes);
+  std::string rendered = test::Tokens(scanner);
+  switch (scanner.stop()) {
+    case ScanStop::kNone:
+      rendered += "|mark";
+      break;
+    case ScanStop::kEndOfInput:
+      rendered += "|end";
+      break;
+    case ScanStop::kLineTooLong:
+      rendered += "|long " + std::to_string(scanner.stopLine() - lineOffset);
+      break;
+    case ScanStop::kReadError:
+      rendered += "|error " + std::to_string(scanner.readError());
+      break;
+  }
+  const std::string line = std::to_string(scanner.unclosedLine() - lineOffset);
+  switch (scanner.unclosed()) {
+    case Unclosed::kNone:
+      break;
+    case Unclosed::kComment:
+      rendered += "|comment " + line;
+      break;
+    case Unclosed::kPragma:
+      rendered += "|pragma " + line;
+      break;
+    case Unclosed::kSection:
+      rendered += "|section " + line;
+      break;
+  }
+  return rendered;
 }
 
 void ExpectScans(const Case* begin, const Case* end, std::size_t limit = 512) {
@@ -97,6 +141,110 @@ TEST(ScannerTest, LineLengthAroundBuffer) {
   }
 }
 
+TEST(ScannerTest, EveryReadSizeScansAlike) {
+  const std::string blanks1023(1023, ' ');
+  const std::string blanks1024(1024, ' ');
+  const Case cases[] = {
+      {"", "|end"},
+      {"A\r\nB\rC\n", "[A][B]<\\x0D>[C]|end"},
+      {"A\r", "[A]<\\x0D>|end"},
+      {"A\0B\nC"s, "[A][C]|end"},
+      {"AB\nCDEFGHIJKLMNOP\nQ", "[AB][CDEFGHIJKLMNOP][Q]|end"},
+      {"(* a (* b *)\n*) X (*) Y *)", "[X]|end"},
+      {"(*\n*) A", "[A]|end"},
+      {"(*\n\x1A x\n*) B", "|mark|comment 1"},
+      {"A\n" + blanks1023 + "\r\nB", "[A][B]|end"},
+      {"A\n" + blanks1023 + "\r", "[A]|long 2"},
+      {"A\n" + blanks1024 + "\nB", "[A]|long 2"},
+      {"(*\n" + blanks1023 + "\r\n*) C", "[C]|end"},
+      {"(*\n" + blanks1024 + "\r\n*) C", "|long 2|comment 1"},
+      {"(*\n" + std::string(5000, '*') + "\n*) C", "|long 2|comment 1"},
+      {"A\n\x1A", "[A]|mark"},
+      {"(*\n\n\x1A *) B", "|mark|comment 1"},
+      {"<* X\n*> A <* IF x *> B\n<* END *> C", "[A][C]|end"},
+      {"<* IF x *>\n*<* END *> A", "[A]|end"},
+      {"A <* IF x *>\n B <*", "[A]|end|section 1"},
+  };
+  for (const std::size_t chunk : {1, 2, 3, 7, 1023, 1024, 1025, 4096, 65536, 1 << 20}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(chunk) + ": " + Shown(c.source));
+      EXPECT_EQ(ScanAndStop(c.source, chunk), c.tokens);
+    }
+  }
+}
+
+// `size` bytes of blank lines of at most 100 bytes each, LF included.
+std::string BlankLines(std::size_t size) {
+  std::string text;
+  while (text.size() < size) {
+    text.append(std::min<std::size_t>(100, size - text.size()) - 1, ' ');
+    text += '\n';
+  }
+  return text;
+}
+
+TEST(ScannerTest, LinesAcrossBlocks) {
+  // The scanner reads 64 KB blocks. Each source is blank lines and then a
+  // piece of text, placed so that the first block ends `cut` bytes into the
+  // piece, for every cut the piece allows. Line numbers are the piece's own.
+  constexpr std::size_t kBlock = 65536;
+  const Case pieces[] = {
+      {"(* a\nb *) X", "[X]|end"},
+      {"(* (* a *)\n*) X (* b", "[X]|end|comment 2"},
+      {"Abcdefgh\r\nC", "[Abcdefgh][C]|end"},
+      {"AB\rC", "[AB]<\\x0D>[C]|end"},
+      {"AB\r", "[AB]<\\x0D>|end"},
+      {"A\0B\nC"s, "[A][C]|end"},
+      {"(* \0*) \n*) X"s, "[X]|end"},
+      {"A\n\x1A B", "[A]|mark"},
+      {"(*\n\x1A *) B", "|mark|comment 1"},
+      {"<* X\n*> A", "[A]|end"},
+      {"<* IF x *>\n A <* END\n*> B", "[B]|end"},
+      {"B" + std::string(1022, ' ') + "\r\nC", "[B][C]|end"},
+      {"B" + std::string(1023, ' ') + "\nC", "|long 1"},
+      {"B" + std::string(1023, ' ') + "\r\nC", "|long 1"},
+      {"(*\n" + std::string(1023, 'c') + "\r\n*) C", "[C]|end"},
+      {"(*\n" + std::string(1024, 'c') + "\n*) C", "|long 2|comment 1"},
+  };
+  for (const Case& piece : pieces) {
+    const std::size_t size = piece.source.size();
+    std::vector<std::size_t> cuts;
+    for (std::size_t cut = 0; cut <= size; ++cut) {
+      if (size < 40 || cut < 4 || cut == 512 || (cut > 1020 && cut < 1030) || cut + 3 > size) {
+        cuts.push_back(cut);
+      }
+    }
+    for (const std::size_t cut : cuts) {
+      const std::string blank = BlankLines(kBlock - cut);
+      const auto blankLines =
+          static_cast<std::uint32_t>(std::count(blank.begin(), blank.end(), '\n'));
+      for (const std::size_t chunk : {4096, 1 << 20}) {
+        SCOPED_TRACE(std::to_string(cut) + " in, reads of " + std::to_string(chunk) + ": " +
+                     Shown(piece.source));
+        EXPECT_EQ(ScanAndStop(blank + piece.source, chunk, std::string::npos, blankLines),
+                  piece.tokens);
+      }
+    }
+  }
+}
+
+TEST(ScannerTest, CommentsAcrossBlocks) {
+  const std::string blank = BlankLines(200000);  // 2000 lines
+  const Case cases[] = {
+      {"(*\n" + blank + "*) X", "[X]|end"},
+      {"A (*\n" + blank + "(* *) X", "[A]|end|comment 1"},
+      {"(*\n" + blank + std::string(1024, '*') + "\n*) X", "|long 2002|comment 1"},
+      {"(*\n" + blank + "\x1A *) X", "|mark|comment 1"},
+      {"<* IF x *>\n" + blank + "<* END *> X", "[X]|end"},
+  };
+  for (const std::size_t chunk : {7, 4096, 1 << 20}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(chunk) + ": " + Shown(c.source));
+      EXPECT_EQ(ScanAndStop(c.source, chunk), c.tokens);
+    }
+  }
+}
+
 TEST(ScannerTest, IdentifierCutAtLimit) {
   struct CapCase {
     std::size_t limit;
@@ -138,6 +286,9 @@ TEST(ScannerTest, TellsWhyItStopped) {
       {"A\nB", std::string::npos, ScanStop::kEndOfInput, 0, 0},
       {"A\n\n" + std::string(1024, 'x') + "\nB", std::string::npos, ScanStop::kLineTooLong, 3, 0},
       {"A\nB\nC", 3, ScanStop::kReadError, 0, EIO},
+      // A line known to be too long is still read to its end.
+      {"A\n" + std::string(2000, 'x') + "\nB", 1500, ScanStop::kReadError, 0, EIO},
+      {"A\n" + std::string(2000, 'x') + "\nB", 2010, ScanStop::kLineTooLong, 2, 0},
       {"A \x1A B", std::string::npos, ScanStop::kNone, 0, 0},
   };
   for (const Case& c : cases) {

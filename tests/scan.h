@@ -11,13 +11,10 @@
 
 namespace m2order::test {
 
-// The tokens of `source` up to the end of the text, each in brackets: an
-// identifier as [Name], any other token as <c>, control bytes and bytes from
-// 0x80 up as <\xHH>. Identifiers are cut to `limit` characters.
-inline std::string Scan(const std::string& source, std::size_t limit = 512) {
-  StringSource bytes(source);
-  Scanner scanner;
-  scanner.Start(bytes);
+// The tokens `scanner` hands out up to the end of the text, each in
+// brackets: an identifier as [Name], any other token as <c>, control bytes
+// and bytes from 0x80 up as <\xHH>. Identifiers are cut to `limit` characters.
+inline std::string Tokens(Scanner& scanner, std::size_t limit = 512) {
   std::string rendered;
   for (;;) {
     const Token token = scanner.Next(limit);
@@ -32,6 +29,15 @@ inline std::string Scan(const std::string& source, std::size_t limit = 512) {
       rendered += "<" + (c < 0x20 || c >= 0x7F ? std::string(hex) : std::string(text)) + ">";
     }
   }
+}
+
+// The tokens of `source`, handed to the scanner in reads of `chunk` bytes,
+// rendered as by Tokens.
+inline std::string Scan(const std::string& source, std::size_t limit = 512, std::size_t chunk = 7) {
+  StringSource bytes(source, chunk);
+  Scanner scanner;
+  scanner.Start(bytes);
+  return Tokens(scanner, limit);
 }
 
 }  // namespace m2order::test
