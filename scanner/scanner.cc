@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "scanner/scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -26,12 +27,41 @@ constexpr std::array<bool, 256> kIdentifierChars = [] {
   return table;
 }();
 
+// The position of the first `byte` in [from, to) of `bytes`, or `to`.
+std::size_t FindIn(const char* bytes, std::size_t from, std::size_t to, char byte) {
+  const void* at = std::memchr(bytes + from, byte, to - from);
+  return at == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(at) - bytes);
+}
+
+// What a byte means where a token could start: a blank to pass, the first
+// byte of something that may have to be passed (the NUL that ends the
+// line's text, "(" of "(*", "<" of "<*"), or the start of a token.
+enum class Lead : std::uint8_t { kToken, kBlank, kMaybePassed };
+constexpr std::array<Lead, 256> kLeads = [] {
+  std::array<Lead, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    table[byte] = IsBlank(c)                          ? Lead::kBlank
+                  : c == '\0' || c == '(' || c == '<' ? Lead::kMaybePassed
+                                                      : Lead::kToken;
+  }
+  return table;
+}();
+
 }  // namespace
 
 void Scanner::Start(ByteSource& source) {
-  reader_.emplace(source, kSourceLineLimit);
-  line_[0] = '\0';
+  source_ = &source;
+  sourceEnded_ = false;
+  if (!block_) block_.reset(new char[kBlockSize + 1]);
+  // An empty line before the first one: the first scan moves on to line 1.
+  block_[0] = '\0';
+  end_ = 0;
+  next_ = 0;
+  lineEnd_ = 0;
   pos_ = 0;
+  nul_ = {};
+  star_ = {};
   lineNumber_ = 0;
   openerLine_ = 0;
   stop_ = ScanStop::kNone;
@@ -43,48 +73,118 @@ void Scanner::Start(ByteSource& source) {
 }
 
 bool Scanner::LookingAt(char first, char second) const {
-  return Current() == first && line_[pos_ + 1] == second;
+  return Current() == first && block_[pos_ + 1] == second;
 }
 
 Token Scanner::ReadToken(std::size_t limit) {
-  const char* start = line_ + pos_;
+  const char* start = block_.get() + pos_;
   if (!IsIdentifierStart(*start)) {
     if (*start == kEndOfText) return {};  // pos_ stays on the mark: every later call ends here too
     ++pos_;
     return {std::string_view(start, 1), false};
   }
-  // The NUL that ends the line stops the measuring.
+  // The NUL that ends the line's text stops the measuring.
   std::size_t length = 1;
   while (length < limit && kIdentifierChars[static_cast<unsigned char>(start[length])]) ++length;
-  pos_ += static_cast<std::uint32_t>(length);
+  pos_ += length;
   return {std::string_view(start, length), true};
 }
 
-void Scanner::ReadNextLine() {
+// Reading. A line is scanned where it lies in the block, and only once its
+// end is found: its length decides whether it is scanned at all. The block is
+// refilled only when the next line does not lie whole in it, and that line is
+// first moved to the front, so that every line is scanned in one piece.
+
+void Scanner::ReadNextLine() { ReadNextLine(FindIn(block_.get(), next_, end_, '\n')); }
+
+void Scanner::ReadNextLine(std::size_t lf) {
+  if (stop_ == ScanStop::kNone && lf == end_) lf = ReadToLineEnd(lf);
+  if (stop_ == ScanStop::kNone && EnterLine(lf)) return;
+  block_[0] = kEndOfText;
+  block_[1] = '\0';
   pos_ = 0;
-  if (stop_ == ScanStop::kNone) {
-    std::string_view line;
-    switch (reader_->ReadLine(&line)) {
-      case LineStatus::kLine:
-        std::memcpy(line_, line.data(), line.size());
-        line_[line.size()] = '\0';
-        lineNumber_ = reader_->lineNumber();
-        return;
-      case LineStatus::kTooLong:
-        stop_ = ScanStop::kLineTooLong;
-        stopLine_ = reader_->lineNumber();
-        break;
-      case LineStatus::kEnd:
-        stop_ = ScanStop::kEndOfInput;
-        break;
-      case LineStatus::kError:
-        stop_ = ScanStop::kReadError;
-        readError_ = reader_->error();
-        break;
-    }
+  lineEnd_ = 1;
+}
+
+bool Scanner::EnterLine(std::size_t lf) {
+  const std::size_t start = next_;
+  const std::size_t length = LineLength(start, lf);
+  ++lineNumber_;
+  if (length >= kSourceLineLimit) {
+    stop_ = ScanStop::kLineTooLong;
+    stopLine_ = lineNumber_;
+    return false;
   }
-  line_[0] = kEndOfText;
-  line_[1] = '\0';
+  next_ = lf < end_ ? lf + 1 : lf;
+  SetCurrentLine(start, start + length);
+  return true;
+}
+
+std::size_t Scanner::LineLength(std::size_t start, std::size_t lf) const {
+  // A CR before the LF belongs to the line end; a CR at the very end of the
+  // source is a character of the line.
+  return lf < end_ && lf > start && block_[lf - 1] == '\r' ? lf - 1 - start : lf - start;
+}
+
+void Scanner::SetCurrentLine(std::size_t start, std::size_t end) {
+  pos_ = start;
+  lineEnd_ = std::min(end, Find(nul_, '\0', start));
+  block_[lineEnd_] = '\0';
+}
+
+std::size_t Scanner::ReadToLineEnd(std::size_t lf) {
+  while (lf == end_ && !sourceEnded_) {
+    // kSourceLineLimit + 1 bytes without an LF are too long even if a CR
+    // ends them and an LF comes next.
+    if (end_ - next_ > kSourceLineLimit) {
+      PassLongLine();
+      return lf;
+    }
+    const std::size_t searched = end_ - next_;  // where the search goes on once the line is moved
+    if (!Fill()) return lf;
+    lf = FindIn(block_.get(), searched, end_, '\n');
+  }
+  if (lf == end_ && next_ == end_) stop_ = ScanStop::kEndOfInput;
+  return lf;
+}
+
+void Scanner::PassLongLine() {
+  // The rest of the line is read although none of it is scanned, so that a
+  // read error within the line is told as one, as for any other line.
+  for (;;) {
+    next_ = end_;
+    if (!Fill()) return;
+    if (sourceEnded_ || FindIn(block_.get(), 0, end_, '\n') < end_) break;
+  }
+  ++lineNumber_;
+  stop_ = ScanStop::kLineTooLong;
+  stopLine_ = lineNumber_;
+}
+
+bool Scanner::Fill() {
+  std::memmove(block_.get(), block_.get() + next_, end_ - next_);
+  end_ -= next_;
+  next_ = 0;
+  nul_ = {};
+  star_ = {};
+  int error = 0;
+  const long n = source_->Read(block_.get() + end_, kBlockSize - end_, &error);
+  if (n < 0) {
+    stop_ = ScanStop::kReadError;
+    readError_ = error;
+    return false;
+  }
+  if (n == 0) sourceEnded_ = true;
+  end_ += static_cast<std::size_t>(n);
+  return true;
+}
+
+std::size_t Scanner::Find(Found& found, char byte, std::size_t from) {
+  if (from < found.from || from > found.at) {
+    found.from = from;
+    found.at = FindIn(block_.get(), from, end_, byte);
+  }
+  return found.at;
 }
 
 void Scanner::SkipComment() {
@@ -94,46 +194,73 @@ void Scanner::SkipComment() {
   const std::uint32_t openedOn = lineNumber_;
   std::uint64_t depth = 1;
   for (;;) {
-    // Only "(", "*" and the NUL that ends the line can matter: jump to the
-    // next of them.
-    pos_ += static_cast<std::uint32_t>(std::strcspn(line_ + pos_, "(*"));
-    char ch = line_[pos_++];
-    if (ch == '\0') {
-      do {
-        ReadNextLine();
-      } while (line_[0] == '\0');
-      if (line_[0] == kEndOfText) {
+    // Both "(*" and "*)" hold a "*": the search goes from star to star, and a
+    // "(" right before a star in the line opens, else a ")" after it closes.
+    const std::size_t star = Find(star_, '*', pos_);
+    if (star >= lineEnd_) {
+      NextLineWithStar();
+      if (Current() == kEndOfText) {
         NoteUnclosed(Unclosed::kComment, openedOn);
         return;
       }
-      ch = line_[0];
-      pos_ = 1;
-    }
-    if (ch == '(' && Current() == '*') {
-      ++pos_;
+    } else if (star > pos_ && block_[star - 1] == '(') {
+      pos_ = star + 1;
       ++depth;
-    } else if (ch == '*' && Current() == ')') {
-      ++pos_;
+    } else if (block_[star + 1] == ')') {
+      pos_ = star + 2;
       if (--depth == 0) return;
+    } else {
+      pos_ = star + 1;
     }
   }
 }
 
-void Scanner::SkipToToken() {
-  for (;;) {
-    while (Current() == '\0') ReadNextLine();
-    const char ch = Current();
-    if (ch == kEndOfText) return;
-    if (IsBlank(ch)) {
-      ++pos_;
-    } else if (LookingAt('(', '*')) {
-      SkipComment();
-    } else if (LookingAt('<', '*')) {
-      EnterPragma();
-    } else {
+void Scanner::NextLineWithStar() {
+  // Lines before the one that holds the next "*" hold neither a comment mark
+  // nor a pragma mark: they are passed by their line ends alone.
+  const std::size_t star = Find(star_, '*', next_);
+  std::size_t lf = FindIn(block_.get(), next_, end_, '\n');
+  while (lf < end_ && lf - next_ < kSourceLineLimit && block_[next_] != kEndOfText) {
+    const std::size_t start = next_;
+    ++lineNumber_;
+    next_ = lf + 1;
+    if (star < lf) {
+      SetCurrentLine(start, start + LineLength(start, lf));
       return;
     }
+    lf = FindIn(block_.get(), next_, end_, '\n');
   }
+  // A line that does not lie whole in the block, may be too long or starts
+  // with kEndOfText is read as usual.
+  ReadNextLine(lf);
+}
+
+void Scanner::SkipToToken() {
+  for (;;) {
+    switch (kLeads[static_cast<unsigned char>(Current())]) {
+      case Lead::kBlank:
+        ++pos_;
+        break;
+      case Lead::kMaybePassed:
+        if (!PassNonToken()) return;
+        break;
+      case Lead::kToken:
+        return;
+    }
+  }
+}
+
+bool Scanner::PassNonToken() {
+  if (Current() == '\0') {
+    ReadNextLine();
+  } else if (LookingAt('(', '*')) {
+    SkipComment();
+  } else if (LookingAt('<', '*')) {
+    EnterPragma();
+  } else {
+    return false;
+  }
+  return true;
 }
 
 Token Scanner::Next(std::size_t limit) {
@@ -159,23 +286,29 @@ void Scanner::EnterPragma() {
 
 void Scanner::EnterSection(Directive section, std::uint32_t line) {
   directives_.push_back({section, line});
-  SkipPast("<*");
+  SkipPast(Mark::kOpener);
 }
 
-bool Scanner::SkipPast(std::string_view pattern) {
+bool Scanner::SkipPast(Mark mark) {
   for (;;) {
     if (Current() == kEndOfText) {
       if (!directives_.empty()) NoteUnclosed(directives_.back());
       return false;
     }
-    const std::string_view rest(line_ + pos_);
-    const std::size_t at = rest.find(pattern);
-    if (at != std::string_view::npos) {
-      pos_ += static_cast<std::uint32_t>(at + pattern.size());
-      if (pattern == "<*") openerLine_ = lineNumber_;
-      return true;
+    // Both marks hold a "*": the search goes from star to star in the line.
+    for (std::size_t star = Find(star_, '*', pos_); star < lineEnd_;
+         star = Find(star_, '*', star + 1)) {
+      if (mark == Mark::kCloser && block_[star + 1] == '>') {
+        pos_ = star + 2;
+        return true;
+      }
+      if (mark == Mark::kOpener && star > pos_ && block_[star - 1] == '<') {
+        pos_ = star + 1;
+        openerLine_ = lineNumber_;
+        return true;
+      }
     }
-    ReadNextLine();
+    NextLineWithStar();
   }
 }
 
@@ -209,7 +342,7 @@ void Scanner::ActOnDirectiveWord(Token word) {
       EnterSection(Directive::kSection, top.line);
     } else if (word.Is("*") && Current() == '>') {
       ++pos_;  // the empty pragma "<* *>"
-    } else if (!SkipPast("*>")) {
+    } else if (!SkipPast(Mark::kCloser)) {
       NoteUnclosed(top);
     }
     return;
@@ -220,13 +353,13 @@ void Scanner::ActOnDirectiveWord(Token word) {
     EnterSection(Directive::kNestedSection, openerLine_);
   } else if (word.isIdentifier && word.text == "END") {
     directives_.pop_back();
-    if (!SkipPast("*>")) {
+    if (!SkipPast(Mark::kCloser)) {
       NoteUnclosed(top);
     } else if (top.directive == Directive::kNestedSection) {
-      SkipPast("<*");
+      SkipPast(Mark::kOpener);
     }
   } else {
-    SkipPast("<*");
+    SkipPast(Mark::kOpener);
   }
 }
 

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
-// The token scanner: reads one Modula-2 source a line at a time and hands it
-// out as identifiers and one-character tokens, passing over blanks, line
-// ends, nested comments "(* ... *)", pragmas "<* ... *>" and whole
-// conditional-compilation sections "<* IF ... *> ... <* END *>".
+// The token scanner: reads one Modula-2 source in large blocks, scans it line
+// by line where it lies, and hands it out as identifiers and one-character
+// tokens, passing over blanks, line ends, nested comments "(* ... *)",
+// pragmas "<* ... *>" and whole conditional-compilation sections
+// "<* IF ... *> ... <* END *>".
+//
+// A line is the bytes up to the next LF; a CR directly before the LF belongs
+// to the line end; a CR elsewhere, NUL and 0x1A are ordinary bytes; the last
+// line needs no LF. A NUL byte ends the text of its line for the scanner.
 //
 // It knows only what reading import clauses needs: no strings, no numbers,
 // no multi-character operators. Every character that cannot start an
@@ -12,12 +17,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "os/byte_source.h"
-#include "os/line_reader.h"
 #include "text/text.h"
 
 namespace m2order {
@@ -70,6 +74,9 @@ class Scanner {
   std::uint32_t unclosedLine() const { return unclosedLine_; }
 
  private:
+  // The source is read in blocks of this many bytes.
+  static constexpr std::size_t kBlockSize = 65536;
+
   // A pragma or conditional section being passed over.
   enum class Directive : std::uint8_t {
     kPragma,         // waiting for the pragma's first word
@@ -80,21 +87,66 @@ class Scanner {
     Directive directive;
     std::uint32_t line;  // where its "<*" stands
   };
+  // What a pragma or section search looks for.
+  enum class Mark : std::uint8_t { kOpener, kCloser };  // "<*", "*>"
 
-  char Current() const { return line_[pos_]; }
+  // Where the next occurrence of one byte value lies in block_: a search
+  // from any position in [from, at] finds `at`, and end_ stands for none.
+  // Emptied whenever block_ is refilled.
+  struct Found {
+    std::size_t from = 1;
+    std::size_t at = 0;
+  };
+
+  char Current() const { return block_[pos_]; }
   bool LookingAt(char first, char second) const;
   // Reads the token that starts at pos_.
   Token ReadToken(std::size_t limit);
-  // Reads the next line into line_ and sets pos_ to 0. When no line is left,
-  // the line is too long or the source fails, line_ holds kEndOfText instead
+  // Makes the next line the current one, its text NUL-terminated where it
+  // lies, and sets pos_ to its start. When no line is left, the line is too
+  // long or the source fails, the current line is kEndOfText alone instead
   // and nothing more is ever read.
   void ReadNextLine();
+  // The same, given `lf`: the first LF at or after next_ in block_, or end_.
+  void ReadNextLine(std::size_t lf);
+  // Makes the line at next_, which ends at `lf` (an LF, or end_ at the end
+  // of the source), the current one. False, with stop_ set, when it is too
+  // long.
+  bool EnterLine(std::size_t lf);
+  // The number of characters of the line from `start` to `lf`, as EnterLine
+  // takes them.
+  std::size_t LineLength(std::size_t start, std::size_t lf) const;
+  // Makes [start, end) the text of the current line, cut at its first NUL,
+  // and sets pos_ to its start.
+  void SetCurrentLine(std::size_t start, std::size_t end);
+  // Reads until the line at next_ ends in block_, given `lf` == end_, and
+  // returns the position of its LF, or end_ when the source ends first. Sets
+  // stop_ when no line is left, the source fails, or the line is too long
+  // before its end is read.
+  std::size_t ReadToLineEnd(std::size_t lf);
+  // Reads on to the end of a line that is already known to be too long, and
+  // sets stop_.
+  void PassLongLine();
+  // Moves the bytes from next_ on to the front of block_ and reads more of
+  // the source behind them. False, with stop_ set, on a read error.
+  bool Fill();
+  // The position of the first `byte` at or after `from` in block_, or end_.
+  std::size_t Find(Found& found, char byte, std::size_t from);
   // Moves pos_ to the start of the next token: past blanks, line ends and
   // comments. A "<*" met on the way is entered with EnterPragma, so the
   // token reached is then the first word of the innermost pragma entered.
   void SkipToToken();
+  // Passes what stands at pos_ if it is the end of the line's text, a
+  // comment or the "<*" of a pragma, and returns true; false when a token
+  // starts there.
+  bool PassNonToken();
   // Passes over the comment whose "(*" is at pos_, nested comments included.
   void SkipComment();
+  // Moves on as ReadNextLine does, but passes lines that hold no "*", which
+  // every comment and pragma mark holds, by their line ends alone: they are
+  // counted and their lengths checked. A line that starts with kEndOfText or
+  // does not lie whole in block_ becomes the current line all the same.
+  void NextLineWithStar();
   // Moves past the "<*" at pos_; the pragma waits for its first word.
   void EnterPragma();
   // Opens a conditional section whose "<*" stands on line `line`: passes
@@ -104,21 +156,29 @@ class Scanner {
   // waiting for it, and passes over what that word decides: the rest of a
   // pragma, or text up to the next "<*" of a section.
   void ActOnDirectiveWord(Token word);
-  // Moves pos_ just past the next occurrence of `pattern` ("<*" or "*>"),
-  // reading further lines as needed; an occurrence never spans a line end.
-  // Stops on kEndOfText where a search would begin, and then returns false.
-  bool SkipPast(std::string_view pattern);
+  // Moves pos_ just past the next `mark`, reading further lines as needed;
+  // a mark never spans a line end. Stops on kEndOfText where a search would
+  // begin, and then returns false.
+  bool SkipPast(Mark mark);
   // Notes, unless something is noted already, that the text ended inside
   // the pending directives, or inside `inner` when none is pending.
   void NoteUnclosed(Unclosed inner, std::uint32_t line);
   void NoteUnclosed(Pending inner);
 
-  std::optional<LineReader> reader_;
-  // The current line, NUL-terminated; the NUL is the sentinel every scan
-  // loop stops on. A NUL byte in the line ends it early.
-  char line_[kSourceLineLimit] = {};
-  std::uint32_t pos_ = 0;         // the next character to examine in line_
-  std::uint32_t lineNumber_ = 0;  // of the line in line_
+  ByteSource* source_ = nullptr;
+  bool sourceEnded_ = false;
+  // The bytes read from the source: [0, end_) of kBlockSize, and one byte
+  // more for the NUL after a last line that has no LF. The current line's
+  // text ends at lineEnd_, where a NUL is written over its line end or
+  // already stands: the sentinel every scan loop stops on.
+  std::unique_ptr<char[]> block_;
+  std::size_t end_ = 0;
+  std::size_t next_ = 0;          // where the line after the current one starts
+  std::size_t lineEnd_ = 0;       // where the current line's text ends
+  std::size_t pos_ = 0;           // the next byte to examine
+  Found nul_;                     // the next NUL byte in the source
+  Found star_;                    // the next "*"
+  std::uint32_t lineNumber_ = 0;  // of the current line
   std::uint32_t openerLine_ = 0;  // of the "<*" the last search found
   ScanStop stop_ = ScanStop::kNone;
   std::uint32_t stopLine_ = 0;
