@@ -102,9 +102,8 @@ std::string CommentHeavySource(bool multiLine) {
   return text;
 }
 
-void BM_ScanComments(benchmark::State& state) {
-  const std::string source = CommentHeavySource(state.range(0) != 0);
-  state.SetLabel(state.range(0) != 0 ? "multi-line comments" : "one-line comments");
+// Scans `source` to the end of its text once per iteration.
+void ScanWhole(benchmark::State& state, const std::string& source) {
   Scanner scanner;
   for (auto _ : state) {
     MemorySource bytes(source);
@@ -120,7 +119,30 @@ void BM_ScanComments(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
 }
+
+void BM_ScanComments(benchmark::State& state) {
+  state.SetLabel(state.range(0) != 0 ? "multi-line comments" : "one-line comments");
+  ScanWhole(state, CommentHeavySource(state.range(0) != 0));
+}
 BENCHMARK(BM_ScanComments)->Arg(0)->Arg(1);
+
+// About 1 MB of source that is nearly all conditional sections, each a few
+// dozen lines of code that are passed over whole.
+std::string SectionHeavySource() {
+  std::string text = "MODULE Sections;\n";
+  while (text.size() < (1 << 20)) {
+    text += "<* IF Debug THEN *>\n";
+    for (int i = 0; i < 40; ++i) {
+      text +=
+          i % 10 == 5 ? "  Trace(\"step\", i, x * 2);  (* check *)\n" : "  INC(count, i + 10);\n";
+    }
+    text += "<* END *>\nIMPORT A;\n";
+  }
+  return text;
+}
+
+void BM_ScanSections(benchmark::State& state) { ScanWhole(state, SectionHeavySource()); }
+BENCHMARK(BM_ScanSections);
 
 // --- Module table ----------------------------------------------------------
 
