@@ -30,10 +30,11 @@ cmake --build "$build" -j || exit 1
 
 # Longest input per target: a source line stops at 1024 characters and a
 # redirection line at 4096, so the inputs need only go a little past them;
-# the scanner gets room for long runs of lines and deep nesting.
+# the scanner gets room for long runs of lines, deep nesting, and text that
+# crosses its 64 KB read blocks twice.
 max_len() {
   case $1 in
-    scanner) echo 65536 ;;
+    scanner) echo 140000 ;;
     redirections | whole_run | pattern_set) echo 8192 ;;
     *) echo 4096 ;;
   esac
