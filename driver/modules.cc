@@ -124,16 +124,20 @@ bool Traversal::Visit(ModuleIndex module) {
   if (!modules_[module].visited && !LookUp(module, false)) return true;
   modules_[module].inProgress = true;
   chain_.push_back(module);
-  std::vector<ModuleIndex> imports;
-  if (!ReadImportsOf(module, &imports)) return false;
-  for (auto it = imports.rbegin(); it != imports.rend(); ++it) {
-    const ModuleEntry& imported = modules_[*it];
+  // This visit's imports go on the shared stack after those of the visits
+  // that called it; the visits it makes take the stack back to this size.
+  const std::size_t first = pending_.size();
+  if (!ReadImportsOf(module, &pending_)) return false;
+  for (std::size_t i = pending_.size(); i > first; --i) {
+    const ModuleIndex next = pending_[i - 1];
+    const ModuleEntry& imported = modules_[next];
     if (imported.visited) {
-      if (imported.inProgress && explain_) TellCycle(*it);
+      if (imported.inProgress && explain_) TellCycle(next);
       continue;
     }
-    if (!Visit(*it)) return false;
+    if (!Visit(next)) return false;
   }
+  pending_.resize(first);
   chain_.pop_back();
   modules_[module].inProgress = false;
   order_.push_back(module);
@@ -158,7 +162,6 @@ bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* impo
     return false;
   }
   ReadImports(scanner_, *file, &names_);
-  imports->reserve(names_.size());
   for (const std::string& name : names_) {
     const std::uint32_t known = modules_.moduleCount();
     const ModuleIndex imported = modules_.FindOrAdd(name);

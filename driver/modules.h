@@ -39,6 +39,10 @@ struct ModuleEntry {
 // The modules met so far, each under the slot where its name was first met.
 class ModuleTable {
  public:
+  // Room for every slot is set aside at once, untouched until used, so that
+  // the table never moves its entries as it grows.
+  ModuleTable() { entries_.reserve(kOverflowSlot); }
+
   // The slot of the module called `name` (compared exactly), entering the
   // name when it is new. Once kOverflowSlot modules are stored, every new
   // name maps to kOverflowSlot, whose name stays empty.
@@ -111,7 +115,7 @@ class Traversal {
   // Writes what a look-up did, each line indented.
   void TellSearch(std::string_view fileName, const SearchTrace& trace, const std::string& found);
   // Reads the imports of `module`'s source and enters them in the table;
-  // *imports gets their slots in source order.
+  // appends their slots to *imports in source order.
   bool ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* imports);
   void TellCycle(ModuleIndex module);
   // Warns when the source at `path` ended inside a comment, pragma or section.
@@ -131,6 +135,8 @@ class Traversal {
   // import goes into imports_ once.
   std::vector<ModuleIndex> lastImporter_ = std::vector<ModuleIndex>(kModuleSlots, kNoModule);
   std::vector<ModuleIndex> chain_;  // the visits in progress, outermost first
+  // The imports of the visits in progress, outermost visit's first.
+  std::vector<ModuleIndex> pending_;
   std::vector<std::string> searchedInVain_;
   // For each redirection, how many of its first directories are in searchedInVain_.
   std::vector<std::uint32_t> inVainNoted_ = std::vector<std::uint32_t>(redirections_.size(), 0);

@@ -83,9 +83,11 @@ Token Scanner::ReadToken(std::size_t limit) {
     ++pos_;
     return {std::string_view(start, 1), false};
   }
-  // The NUL that ends the line's text stops the measuring.
+  // The NUL that ends the line's text stops the measuring; the cut comes
+  // after, so that the loop tests one thing per character.
   std::size_t length = 1;
-  while (length < limit && kIdentifierChars[static_cast<unsigned char>(start[length])]) ++length;
+  while (kIdentifierChars[static_cast<unsigned char>(start[length])]) ++length;
+  length = std::min(length, limit);
   pos_ += length;
   return {std::string_view(start, length), true};
 }
