@@ -12,8 +12,8 @@
 #
 # Variables: CPACK, LINTIAN, BUILD_DIR, WORK_DIR (emptied first), HARDENED (ON
 # when the build took the flags of dpkg-buildflags).
-include(${CMAKE_CURRENT_LIST_DIR}/make_package.cmake)
-m2order_make_package(package)
+include(${CMAKE_CURRENT_LIST_DIR}/package_helpers.cmake)
+m2order_make_package(package DEB)
 
 # lintian exits with 2 when it reports an error and with 1 when it cannot
 # check; warnings show only in the output.

@@ -5,9 +5,9 @@
 # first), BINARY, MANUAL and DOCDIR (the paths the package must hold, without
 # a leading "/"), CHANGELOG (the changelog's name in DOCDIR) and
 # CHANGELOG_SOURCE (the changelog in the source tree).
-include(${CMAKE_CURRENT_LIST_DIR}/make_package.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/package_helpers.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/DebianDepends.cmake)
-m2order_make_package(package)
+m2order_make_package(package DEB)
 
 execute_process(
   COMMAND ${DPKG_DEB} -c ${package}

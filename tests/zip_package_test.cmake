@@ -7,19 +7,9 @@
 # (what runs a Windows program here; empty on Windows), lists with commas.
 string(REPLACE "," ";" FILES "${FILES}")
 string(REPLACE "," ";" EMULATOR "${EMULATOR}")
-file(REMOVE_RECURSE ${WORK_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/package_helpers.cmake)
+m2order_make_package(packages ZIP)
 file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
-execute_process(
-  COMMAND ${CPACK} -G ZIP --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}
-  WORKING_DIRECTORY ${WORK_DIR}
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE log
-  ERROR_VARIABLE log)
-file(GLOB packages ${WORK_DIR}/*.zip)
-list(LENGTH packages count)
-if(NOT status EQUAL 0 OR NOT count EQUAL 1)
-  message(FATAL_ERROR "cpack gave status ${status} and ${count} packages:\n${log}")
-endif()
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E tar xf ${packages}
@@ -39,17 +29,5 @@ if(NOT status EQUAL 0 OR NOT held STREQUAL expected)
   message(FATAL_ERROR "the package holds\n${held}\nwhere\n${expected}\nwas expected ${err}")
 endif()
 
-# execute_process drops the CRs of captured output, so the bytes are
-# compared through a file.
-execute_process(
-  COMMAND ${EMULATOR} ${WORK_DIR}/unpacked/${folder}/m2order.exe Shapes
-  WORKING_DIRECTORY ${SOURCE_DIR}/examples/shapes
-  RESULT_VARIABLE status
-  OUTPUT_FILE ${WORK_DIR}/out
-  ERROR_VARIABLE err)
-file(READ ${WORK_DIR}/out out HEX)
-string(HEX "Strings\r\nScreen\r\nGeoPoint\r\nGeoRect\r\nShapes\r\n" expected)
-if(NOT status EQUAL 0 OR NOT out STREQUAL expected OR NOT err STREQUAL "")
-  message(FATAL_ERROR "the packaged m2order.exe gave status ${status}, output (in hex)\n${out}\n"
-                      "and errors\n[${err}]\nwhere\n${expected}\nwas expected")
-endif()
+m2order_check_example("the packaged m2order.exe" ${EMULATOR} ${WORK_DIR}/unpacked/${folder}/m2order.exe
+                      Shapes)
