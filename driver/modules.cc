@@ -179,7 +179,7 @@ bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* impo
     if (modules_.moduleCount() > known) modules_[imported].importedBy = module;
     // A module's imports are all met here, together: an import met before
     // was met from this module.
-    if (std::exchange(lastImporter_[imported], module) != module)
+    if (keepImports_ && std::exchange(lastImporter_[imported], module) != module)
       imports_.push_back({module, imported});
   }
   const std::string& path = modules_[module].sourcePath;

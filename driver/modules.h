@@ -79,20 +79,27 @@ enum class TraversalEnd {
   kFailed,           // a fatal error was reported
 };
 
+// What a traversal does beyond finding the order.
+struct TraversalWants {
+  bool account = false;      // tell every look-up on the error sink
+  bool importGraph = false;  // keep imports()
+};
+
 // One run's walk through the modules of a program.
 class Traversal {
  public:
   // Sources are looked up through `redirections`, which were read from
   // `redirectionFile` (as shown in messages), and read from `fileSystem`.
-  // Fatal errors, warnings and, with `explain`, an account of every look-up
-  // go to `errors`. All must outlive the traversal.
+  // Fatal errors, warnings and the account `wants` asks for go to `errors`.
+  // All must outlive the traversal.
   Traversal(const RedirectionTable& redirections, std::string redirectionFile,
-            FileSystem& fileSystem, ErrorSink& errors, bool explain)
+            FileSystem& fileSystem, ErrorSink& errors, TraversalWants wants)
       : redirections_(redirections),
         redirectionFile_(std::move(redirectionFile)),
         fileSystem_(fileSystem),
         errors_(errors),
-        explain_(explain) {}
+        explain_(wants.account),
+        keepImports_(wants.importGraph) {}
 
   // Visits the program module `programName` and every module it reaches.
   // Each module is visited once, where it is first reached; a module whose
@@ -103,7 +110,8 @@ class Traversal {
   const ModuleTable& modules() const { return modules_; }
   // The modules whose sources were found, in initialisation order.
   const std::vector<ModuleIndex>& order() const { return order_; }
-  // Each import met, importer first, once per pair, in the order met.
+  // Each import met, importer first, once per pair, in the order met; empty
+  // unless the import graph was wanted.
   const std::vector<std::pair<ModuleIndex, ModuleIndex>>& imports() const { return imports_; }
   // The directories searched in vain, each once, in the order searched.
   const std::vector<std::string>& searchedInVain() const { return searchedInVain_; }
@@ -126,6 +134,7 @@ class Traversal {
   FileSystem& fileSystem_;
   ErrorSink& errors_;
   const bool explain_;
+  const bool keepImports_;
   ModuleTable modules_;
   Scanner scanner_;
   std::vector<std::string> names_;  // the names read from the current source

@@ -167,7 +167,9 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
     }
   }
 
-  Traversal traversal(redirections, redirectionFile, fileSystem, errors, options.verbose);
+  Traversal traversal(
+      redirections, redirectionFile, fileSystem, errors,
+      {.account = options.verbose, .importGraph = options.format == OutputFormat::kDot});
   const TraversalEnd end = traversal.Run(name);
   if (options.format == OutputFormat::kDot) {
     if (end == TraversalEnd::kDone) text += FormatDot(traversal, lineEnd);
