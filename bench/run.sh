@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# Whole-run benchmark: builds a Release m2order and the floor program,
-# generates three trees (small, medium, max), checks that both print the
-# expected modules on each, then times them alternately and reports the peak
+# Whole-run benchmark: builds a Release m2order, the floor program and an
+# empty C program, generates the trees (one module, small, medium, max),
+# checks that m2order and the floor print the expected modules on each,
+# times m2order against the empty program on the one-module tree and
+# against the floor on the others, alternately, and reports the peak
 # resident memory. With gm2l (Debian package gm2-12) installed, also times it
 # on copies of the medium tree and of a 1000-module tree. Then does the same
 # (without gm2l) on a max-size tree for each pattern mix of gen_tree.py
@@ -42,6 +44,7 @@ generate() {
   python3 "$here/gen_tree.py" "$work/$name" "$@"
   echo "$name: $*"
 }
+generate one --modules 1
 generate small --modules 50
 generate medium --modules 500 --imports 6 --dirs 8 --redirections 64
 max_options=(--modules 2047 --imports 8 --header-lines 30 --dirs 16 --redirections 2047
@@ -57,7 +60,7 @@ for mix in "${mixes[@]}"; do
 done
 
 echo "== sanity: both print the expected modules"
-for tree in small medium max k1000 "${mix_trees[@]}"; do
+for tree in one small medium max k1000 "${mix_trees[@]}"; do
   (cd "$work/$tree" && "$tool" Prog | cmp - expected.txt && "$floor" floor.lst | cmp - expected.txt)
   echo "$tree: ok ($(wc -l <"$work/$tree/expected.txt") lines)"
 done
@@ -65,6 +68,10 @@ done
 peak_kb() {
   /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'
 }
+
+echo "== start-up: a one-module tree against a C program that does nothing"
+python3 "$here/compare.py" --rounds "$rounds" --runs "$runs" "$work/one" \
+  "m2order=$tool Prog" "empty=$build/bench/m2order_empty"
 
 echo "== whole runs ($rounds rounds of $runs runs each, alternating)"
 for tree in small medium max; do
