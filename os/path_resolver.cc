@@ -2,8 +2,10 @@
 #include "os/path_resolver.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace m2order {
 namespace {
@@ -31,37 +33,74 @@ bool FoldedEqual(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-struct PathResolver::Listing {
-  // Where an entry's name stands among the names with letters folded.
-  struct Folded {
-    std::uint64_t hash;   // FoldedHash of the name
-    std::uint32_t index;  // in `entries`
+// A directory's entries, found by name with one probe of a hash table.
+struct PathResolver::Listing final : Entries {
+  struct Entry {
+    std::uint32_t nameOffset;  // in `names`
+    std::uint32_t nameSize;
+    EntryKind kind;
   };
+
+  // A place in the table: the entry's folded hash is kept there so that a
+  // probe looks at the names only of entries that hash alike.
+  struct Slot {
+    std::uint32_t hash;          // the low half of the folded hash
+    std::uint32_t entryPlusOne;  // 0 for an empty place
+  };
+
+  void Add(std::string_view name, EntryKind kind) override {
+    entries.push_back(
+        {static_cast<std::uint32_t>(names.size()), static_cast<std::uint32_t>(name.size()), kind});
+    names.append(name);
+  }
+
+  // Builds the table once every entry is in.
+  void Index() {
+    // At most half the places are taken, so that a probe meets an empty one
+    // soon, and one always is.
+    std::size_t places = 2;
+    while (places <= 2 * entries.size()) places *= 2;
+    shift = 64 - std::countr_zero(places);
+    slots.assign(places, Slot{0, 0});
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+      const std::uint64_t hash = FoldedHash(Name(entries[i]));
+      std::size_t place = PlaceOf(hash);
+      while (slots[place].entryPlusOne != 0) place = (place + 1) & (places - 1);
+      slots[place] = {static_cast<std::uint32_t>(hash), i + 1};
+    }
+  }
+
+  std::string_view Name(const Entry& entry) const {
+    return std::string_view(names).substr(entry.nameOffset, entry.nameSize);
+  }
 
   // The entry `name` picks: the one of exactly that name, else the first in
   // byte order of those equal with letters folded; null when there is none.
-  const DirectoryEntry* Find(std::string_view name) const {
-    // A name equal to an entry's is equal with letters folded too, so a
-    // folded hash that no entry has settles most searches at once.
-    const auto [from, to] =
-        std::equal_range(byFolded.begin(), byFolded.end(), Folded{FoldedHash(name), 0},
-                         [](const Folded& a, const Folded& b) { return a.hash < b.hash; });
-    if (from == to) return nullptr;
-    const auto exact = std::lower_bound(
-        entries.begin(), entries.end(), name,
-        [](const DirectoryEntry& entry, std::string_view wanted) { return entry.name < wanted; });
-    if (exact != entries.end() && exact->name == name) return &*exact;
-    for (auto it = from; it != to; ++it) {
-      if (FoldedEqual(entries[it->index].name, name)) return &entries[it->index];
+  const Entry* Find(std::string_view name) const {
+    // Names equal with letters folded hash alike, so all the candidates,
+    // the exact name among them, lie on this one run of taken places.
+    const std::uint64_t hash = FoldedHash(name);
+    const Entry* first = nullptr;
+    for (std::size_t place = PlaceOf(hash); slots[place].entryPlusOne != 0;
+         place = (place + 1) & (slots.size() - 1)) {
+      if (slots[place].hash != static_cast<std::uint32_t>(hash)) continue;
+      const Entry& entry = entries[slots[place].entryPlusOne - 1];
+      const std::string_view entryName = Name(entry);
+      if (entryName == name) return &entry;
+      if (FoldedEqual(entryName, name) && (first == nullptr || entryName < Name(*first))) {
+        first = &entry;
+      }
     }
-    return nullptr;
+    return first;
   }
 
-  std::vector<DirectoryEntry> entries;  // sorted by name in byte order; no "." or ".."
-  // One for each entry, sorted by hash and among equal hashes by index, so
-  // that of the names equal with letters folded the first in byte order
-  // comes first.
-  std::vector<Folded> byFolded;
+  // The top bits of the hash, which FNV-1a mixes best.
+  std::size_t PlaceOf(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> shift); }
+
+  std::string names;  // every entry's name, back to back
+  std::vector<Entry> entries;
+  std::vector<Slot> slots;  // a power of two of them
+  int shift = 63;           // 64 less the number of bits of a place
 };
 
 PathResolver::PathResolver(Platform& platform, char separator)
@@ -151,11 +190,11 @@ void PathResolver::AddComponent(Resolution& result, std::string_view component, 
     const Listing* listing =
         within != nullptr ? ListingOf(*within) : ListDirectory(DirectoryOf(result.path));
     if (listing != nullptr) {
-      const DirectoryEntry* entry = listing->Find(component);
+      const Listing::Entry* entry = listing->Find(component);
       if (entry == nullptr) {
         result.last = Resolution::Last::kAbsent;
       } else {
-        name = entry->name;
+        name = listing->Name(*entry);
         switch (entry->kind) {
           case EntryKind::kRegular:
             result.last = Resolution::Last::kRegular;
@@ -178,18 +217,8 @@ const PathResolver::Listing* PathResolver::ListDirectory(std::string_view direct
   if (cached != listings_.end()) return cached->second.get();
 
   auto listing = std::make_unique<Listing>();
-  std::vector<DirectoryEntry>& entries = listing->entries;
-  if (platform_.ListDirectory(std::string(directory), &entries)) {
-    std::sort(entries.begin(), entries.end(),
-              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
-    listing->byFolded.reserve(entries.size());
-    for (std::uint32_t i = 0; i < entries.size(); ++i) {
-      listing->byFolded.push_back({FoldedHash(entries[i].name), i});
-    }
-    std::sort(listing->byFolded.begin(), listing->byFolded.end(),
-              [](const Listing::Folded& a, const Listing::Folded& b) {
-                return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;
-              });
+  if (platform_.ListDirectory(std::string(directory), *listing)) {
+    listing->Index();
   } else {
     // A listing cut short would make names look absent that are there, so a
     // failed listing counts as no listing.

@@ -23,7 +23,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 namespace m2order {
 
@@ -32,11 +31,6 @@ enum class EntryKind : unsigned char {
   kRegular,     // a regular file
   kNotRegular,  // a directory, FIFO, device or socket
   kAskSystem,   // a link, or a type the listing doesn't give
-};
-
-struct DirectoryEntry {
-  std::string name;
-  EntryKind kind;
 };
 
 // A path resolved by the rules above.
@@ -56,6 +50,16 @@ struct Resolution {
 
 class PathResolver {
  public:
+  // Takes in the entries of one directory as a platform lists them.
+  class Entries {
+   public:
+    // `name` is copied.
+    virtual void Add(std::string_view name, EntryKind kind) = 0;
+
+   protected:
+    ~Entries() = default;
+  };
+
   // How the platform spells roots and lists directories.
   class Platform {
    public:
@@ -66,11 +70,10 @@ class PathResolver {
     // `root`, delimited by RootLength, as resolved paths spell it. A
     // component follows it without a separator in between.
     virtual std::string SpellRoot(std::string_view root) const = 0;
-    // Puts the entries of `directory` (a resolved path, "." for the current
-    // directory), "." and ".." left out, into *entries. Returns false when
+    // Hands each entry of `directory` (a resolved path, "." for the current
+    // directory), "." and ".." left out, to entries.Add. Returns false when
     // the directory cannot be read whole.
-    virtual bool ListDirectory(const std::string& directory,
-                               std::vector<DirectoryEntry>* entries) = 0;
+    virtual bool ListDirectory(const std::string& directory, Entries& entries) = 0;
   };
 
   // Joins components with `separator`. `platform` must outlive the resolver.

@@ -68,7 +68,7 @@ std::string PosixFileSystem::Platform::SpellRoot(std::string_view root) const {
 }
 
 bool PosixFileSystem::Platform::ListDirectory(const std::string& directory,
-                                              std::vector<DirectoryEntry>* entries) {
+                                              PathResolver::Entries& entries) {
   DIR* stream = ::opendir(directory.c_str());
   if (stream == nullptr) return false;
   bool whole = true;
@@ -86,7 +86,7 @@ bool PosixFileSystem::Platform::ListDirectory(const std::string& directory,
     EntryKind kind = EntryKind::kNotRegular;
     if (entry->d_type == DT_REG) kind = EntryKind::kRegular;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) kind = EntryKind::kAskSystem;
-    entries->push_back({std::string(name), kind});
+    entries.Add(name, kind);
   }
   ::closedir(stream);
   return whole;

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "os/file_system.h"
 #include "os/path_resolver.h"
@@ -48,7 +47,7 @@ class PosixFileSystem : public FileSystem {
    public:
     std::size_t RootLength(std::string_view path) const override;
     std::string SpellRoot(std::string_view root) const override;
-    bool ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) override;
+    bool ListDirectory(const std::string& directory, PathResolver::Entries& entries) override;
   };
 
   Platform platform_;

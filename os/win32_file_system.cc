@@ -152,7 +152,7 @@ std::string Win32FileSystem::Platform::SpellRoot(std::string_view root) const {
 }
 
 bool Win32FileSystem::Platform::ListDirectory(const std::string& directory,
-                                              std::vector<DirectoryEntry>* entries) {
+                                              PathResolver::Entries& entries) {
   const bool separated = directory.back() == '\\' || IsBareDrive(directory);
   WIN32_FIND_DATAW found;
   const HANDLE search =
@@ -171,7 +171,7 @@ bool Win32FileSystem::Platform::ListDirectory(const std::string& directory,
       kind = EntryKind::kNotRegular;
     }
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) kind = EntryKind::kAskSystem;
-    entries->push_back({WideToUtf8(name), kind});
+    entries.Add(WideToUtf8(name), kind);
   }
   // FindNextFileW fails at the end as on an error; only the error tells them
   // apart.

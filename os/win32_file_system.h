@@ -25,7 +25,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "os/file_system.h"
 #include "os/path_resolver.h"
@@ -66,7 +65,7 @@ class Win32FileSystem : public FileSystem {
    public:
     std::size_t RootLength(std::string_view path) const override;
     std::string SpellRoot(std::string_view root) const override;
-    bool ListDirectory(const std::string& directory, std::vector<DirectoryEntry>* entries) override;
+    bool ListDirectory(const std::string& directory, PathResolver::Entries& entries) override;
   };
 
   Platform platform_;
