@@ -26,6 +26,18 @@ std::uint64_t FoldedHash(std::string_view name) {
   return hash;
 }
 
+Resolution::Last LastOf(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::kRegular:
+      return Resolution::Last::kRegular;
+    case EntryKind::kNotRegular:
+      return Resolution::Last::kNotRegular;
+    case EntryKind::kAskSystem:
+      break;
+  }
+  return Resolution::Last::kAskSystem;
+}
+
 bool FoldedEqual(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](char x, char y) { return FoldLetter(x) == FoldLetter(y); });
@@ -131,23 +143,41 @@ Resolution PathResolver::Resolve(std::string_view path) {
 
 bool PathResolver::ResolveIn(std::string_view directory, std::string_view fileName,
                              Resolution* result) {
-  std::string joined(directory);
-  joined.push_back(separator_);
   const bool singleComponent = !fileName.empty() && fileName != "." && fileName != ".." &&
                                std::none_of(fileName.begin(), fileName.end(), IsSeparator);
   if (!singleComponent) {
+    std::string joined(directory);
+    joined.push_back(separator_);
     joined.append(fileName);
     *result = Resolve(joined);
     return true;
   }
-  // What Resolve would do with joined + fileName, in steps.
-  Prefix& prefix = PrefixOf(joined);
+  // What Resolve would do with directory + separator + fileName, in steps.
+  Prefix& prefix = PrefixOfDirectory(directory);
   if (prefix.resolution.last == Resolution::Last::kAbsent) return false;
   const Listing* listing = ListingOf(prefix);
-  if (listing != nullptr && listing->Find(fileName) == nullptr) return false;
   *result = prefix.resolution;
-  AddComponent(*result, fileName, &prefix);
+  if (listing == nullptr) {
+    AddComponent(*result, fileName, &prefix);
+    return true;
+  }
+  const Listing::Entry* entry = listing->Find(fileName);
+  if (entry == nullptr) return false;
+  AddName(*result, listing->Name(*entry), LastOf(entry->kind));
   return true;
+}
+
+PathResolver::Prefix& PathResolver::PrefixOfDirectory(std::string_view directory) {
+  // Searches name the same few directories over and over, spelt the same
+  // way: keyed by that spelling, they are found without building the
+  // prefix's string.
+  const auto kept = directories_.find(directory);
+  if (kept != directories_.end()) return *kept->second;
+  std::string prefix(directory);
+  prefix.push_back(separator_);
+  Prefix& result = PrefixOf(prefix);
+  directories_.emplace(directory, &result);
+  return result;
 }
 
 PathResolver::Prefix& PathResolver::PrefixOf(std::string_view prefix) {
@@ -176,40 +206,36 @@ const PathResolver::Listing* PathResolver::ListingOf(Prefix& prefix) {
 
 void PathResolver::AddComponent(Resolution& result, std::string_view component, Prefix* within) {
   if (component.empty() || component == ".") return;
-  const bool inAbsent = result.last == Resolution::Last::kAbsent;
-  result.last = Resolution::Last::kAskSystem;
-  std::string_view name = component;
   if (component == "..") {
     // Taken as written: following it here could give a different directory
     // than the system does, as when the path went through a link.
-  } else if (inAbsent) {
+    AddName(result, component, Resolution::Last::kAskSystem);
+    return;
+  }
+  if (result.last == Resolution::Last::kAbsent) {
     // Nothing is in a directory that is not there; Windows would list one
     // of another letter case.
-    result.last = Resolution::Last::kAbsent;
-  } else {
-    const Listing* listing =
-        within != nullptr ? ListingOf(*within) : ListDirectory(DirectoryOf(result.path));
-    if (listing != nullptr) {
-      const Listing::Entry* entry = listing->Find(component);
-      if (entry == nullptr) {
-        result.last = Resolution::Last::kAbsent;
-      } else {
-        name = listing->Name(*entry);
-        switch (entry->kind) {
-          case EntryKind::kRegular:
-            result.last = Resolution::Last::kRegular;
-            break;
-          case EntryKind::kNotRegular:
-            result.last = Resolution::Last::kNotRegular;
-            break;
-          case EntryKind::kAskSystem:
-            break;
-        }
-      }
-    }
+    AddName(result, component, Resolution::Last::kAbsent);
+    return;
   }
+  const Listing* listing =
+      within != nullptr ? ListingOf(*within) : ListDirectory(DirectoryOf(result.path));
+  if (listing == nullptr) {
+    AddName(result, component, Resolution::Last::kAskSystem);
+    return;
+  }
+  const Listing::Entry* entry = listing->Find(component);
+  if (entry == nullptr) {
+    AddName(result, component, Resolution::Last::kAbsent);
+  } else {
+    AddName(result, listing->Name(*entry), LastOf(entry->kind));
+  }
+}
+
+void PathResolver::AddName(Resolution& result, std::string_view name, Resolution::Last last) const {
   if (result.path.size() > result.rootSize) result.path.push_back(separator_);
   result.path.append(name);
+  result.last = last;
 }
 
 const PathResolver::Listing* PathResolver::ListDirectory(std::string_view directory) {

@@ -107,6 +107,9 @@ class PathResolver {
   // resolved on first use.
   Prefix& PrefixOf(std::string_view prefix);
 
+  // PrefixOf(directory + separator), found by `directory` as given.
+  Prefix& PrefixOfDirectory(std::string_view directory);
+
   // The listing of the directory `prefix` stands for; see ListDirectory.
   const Listing* ListingOf(Prefix& prefix);
 
@@ -114,6 +117,10 @@ class PathResolver {
   // result.path; passes over "" and ".". `within`, when given, is that
   // directory, whose listing it keeps.
   void AddComponent(Resolution& result, std::string_view component, Prefix* within = nullptr);
+
+  // Adds `name`, a component as spelt in the result, to result.path and
+  // sets result.last to `last`.
+  void AddName(Resolution& result, std::string_view name, Resolution::Last last) const;
 
   // The listing of `directory` (a resolved path), read on first use; null
   // when the directory cannot be read.
@@ -131,6 +138,8 @@ class PathResolver {
   const char separator_;
   std::unordered_map<std::string, std::unique_ptr<Listing>, PathHash, std::equal_to<>> listings_;
   std::unordered_map<std::string, Prefix, PathHash, std::equal_to<>> prefixes_;
+  // Directories as ResolveIn was given them, and their prefixes in prefixes_.
+  std::unordered_map<std::string, Prefix*, PathHash, std::equal_to<>> directories_;
 };
 
 }  // namespace m2order
