@@ -124,47 +124,54 @@ std::string_view PathResolver::DirectoryOf(const std::string& resolvedPath) {
   return resolvedPath.empty() ? std::string_view(".") : std::string_view(resolvedPath);
 }
 
-Resolution PathResolver::Resolve(std::string_view path) {
+const Resolution& PathResolver::Resolve(std::string_view path) {
+  // A path just given out, in its resolved spelling, is mostly opened next.
+  // Resolving it again would give it back as it is, with the same `last`:
+  // each component is an entry's exact name or was taken as written, and the
+  // same listings are asked. Only a root must be read alike; on Windows a
+  // first component "x:y" taken as written reads as a drive's.
+  if (path == answer_.path && platform_.RootLength(path) == answer_.rootSize) return answer_;
+
   // Everything up to the last separator names a directory, mostly one met
   // before, so its resolution is looked up; only the last component is new.
   // A root without a separator at its end ("C:" on Windows) counts as one.
   const auto last = std::find_if(path.rbegin(), path.rend(), IsSeparator).base();
   const std::size_t split =
       std::max(static_cast<std::size_t>(last - path.begin()), platform_.RootLength(path));
-  Resolution result;
   Prefix* prefix = nullptr;
   if (split > 0) {
     prefix = &PrefixOf(path.substr(0, split));
-    result = prefix->resolution;
+    answer_ = prefix->resolution;
+  } else {
+    answer_ = Resolution();
   }
-  AddComponent(result, path.substr(split), prefix);
-  return result;
+  AddComponent(answer_, path.substr(split), prefix);
+  return answer_;
 }
 
-bool PathResolver::ResolveIn(std::string_view directory, std::string_view fileName,
-                             Resolution* result) {
+const Resolution* PathResolver::ResolveIn(std::string_view directory, std::string_view fileName) {
   const bool singleComponent = !fileName.empty() && fileName != "." && fileName != ".." &&
                                std::none_of(fileName.begin(), fileName.end(), IsSeparator);
   if (!singleComponent) {
     std::string joined(directory);
     joined.push_back(separator_);
     joined.append(fileName);
-    *result = Resolve(joined);
-    return true;
+    return &Resolve(joined);
   }
   // What Resolve would do with directory + separator + fileName, in steps.
   Prefix& prefix = PrefixOfDirectory(directory);
-  if (prefix.resolution.last == Resolution::Last::kAbsent) return false;
+  if (prefix.resolution.last == Resolution::Last::kAbsent) return nullptr;
   const Listing* listing = ListingOf(prefix);
-  *result = prefix.resolution;
   if (listing == nullptr) {
-    AddComponent(*result, fileName, &prefix);
-    return true;
+    answer_ = prefix.resolution;
+    AddComponent(answer_, fileName, &prefix);
+    return &answer_;
   }
   const Listing::Entry* entry = listing->Find(fileName);
-  if (entry == nullptr) return false;
-  AddName(*result, listing->Name(*entry), LastOf(entry->kind));
-  return true;
+  if (entry == nullptr) return nullptr;
+  answer_ = prefix.resolution;
+  AddName(answer_, listing->Name(*entry), LastOf(entry->kind));
+  return &answer_;
 }
 
 PathResolver::Prefix& PathResolver::PrefixOfDirectory(std::string_view directory) {

@@ -82,13 +82,15 @@ class PathResolver {
   PathResolver(const PathResolver&) = delete;
   PathResolver& operator=(const PathResolver&) = delete;
 
-  Resolution Resolve(std::string_view path);
+  // The resolution of `path`. It is the resolver's own, valid until the next
+  // call of Resolve or ResolveIn. REQUIRES: `path` lies outside it.
+  const Resolution& Resolve(std::string_view path);
 
-  // Resolve(directory + separator + fileName). Returns false, with *result
-  // unset, when `fileName` is one component and the listings show that
-  // `directory` holds no entry for it: most searches miss, and this tells so
-  // before any path is built.
-  bool ResolveIn(std::string_view directory, std::string_view fileName, Resolution* result);
+  // Resolve(directory + separator + fileName). Returns null when `fileName`
+  // is one component and the listings show that `directory` holds no entry
+  // for it: most searches miss, and this tells so before any path is built.
+  // REQUIRES: neither argument lies in a resolution the resolver gave.
+  const Resolution* ResolveIn(std::string_view directory, std::string_view fileName);
 
   // The directory `resolvedPath` stands for: "." when it is empty.
   static std::string_view DirectoryOf(const std::string& resolvedPath);
@@ -140,6 +142,9 @@ class PathResolver {
   std::unordered_map<std::string, Prefix, PathHash, std::equal_to<>> prefixes_;
   // Directories as ResolveIn was given them, and their prefixes in prefixes_.
   std::unordered_map<std::string, Prefix*, PathHash, std::equal_to<>> directories_;
+  // The last resolution given out; at first that of "", the current
+  // directory.
+  Resolution answer_;
 };
 
 }  // namespace m2order

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <utility>
 
 #include "os/error.h"
 #include "os/posix_io.h"
@@ -101,7 +100,7 @@ std::string PosixFileSystem::Resolve(std::string_view path) {
 
 std::unique_ptr<ByteSource> PosixFileSystem::OpenFile(std::string_view path, int* error) {
   *error = 0;
-  const Resolution resolved = resolver_.Resolve(path);
+  const Resolution& resolved = resolver_.Resolve(path);
   // An empty resolution is the current directory.
   if (resolved.path.empty() || resolved.last == Resolution::Last::kAbsent ||
       resolved.last == Resolution::Last::kNotRegular) {
@@ -131,15 +130,15 @@ std::unique_ptr<ByteSource> PosixFileSystem::OpenFile(std::string_view path, int
 
 bool PosixFileSystem::SearchDirectory(std::string_view directory, std::string_view fileName,
                                       std::string* path) {
-  Resolution resolved;
-  if (!resolver_.ResolveIn(directory, fileName, &resolved)) return false;
+  const Resolution* resolved = resolver_.ResolveIn(directory, fileName);
+  if (resolved == nullptr) return false;
   // The listing's type is the entry's own, so only links, and entries the
   // listing couldn't tell about, need a stat.
   const bool regular =
-      resolved.last == Resolution::Last::kRegular ||
-      (resolved.last == Resolution::Last::kAskSystem && IsRegularFile(resolved.path));
+      resolved->last == Resolution::Last::kRegular ||
+      (resolved->last == Resolution::Last::kAskSystem && IsRegularFile(resolved->path));
   if (!regular) return false;
-  *path = std::move(resolved.path);
+  *path = resolved->path;
   return true;
 }
 

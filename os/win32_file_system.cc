@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "os/error.h"
 #include "os/win32_text.h"
@@ -190,7 +189,7 @@ std::string Win32FileSystem::Resolve(std::string_view path) {
 
 bool Win32FileSystem::IsDirectory(std::string_view path) {
   std::string storage;
-  const Resolution resolved = resolver_.Resolve(PathToUtf8(path, &storage));
+  const Resolution& resolved = resolver_.Resolve(PathToUtf8(path, &storage));
   // The system would find a directory whose name differs in letters beyond
   // ASCII, which the listings say is not there.
   if (resolved.last == Resolution::Last::kAbsent) return false;
@@ -237,7 +236,7 @@ int Win32FileSystem::WriteAtomically(std::string_view path, std::string_view con
 std::unique_ptr<ByteSource> Win32FileSystem::OpenFile(std::string_view path, int* error) {
   *error = 0;
   std::string storage;
-  const Resolution resolved = resolver_.Resolve(PathToUtf8(path, &storage));
+  const Resolution& resolved = resolver_.Resolve(PathToUtf8(path, &storage));
   // An empty resolution is the current directory.
   if (resolved.path.empty() || resolved.last == Resolution::Last::kAbsent ||
       resolved.last == Resolution::Last::kNotRegular) {
@@ -253,18 +252,16 @@ bool Win32FileSystem::SearchDirectory(std::string_view directory, std::string_vi
                                       std::string* path) {
   std::string directoryStorage;
   std::string fileNameStorage;
-  Resolution resolved;
-  if (!resolver_.ResolveIn(PathToUtf8(directory, &directoryStorage),
-                           PathToUtf8(fileName, &fileNameStorage), &resolved)) {
-    return false;
-  }
+  const Resolution* resolved = resolver_.ResolveIn(PathToUtf8(directory, &directoryStorage),
+                                                   PathToUtf8(fileName, &fileNameStorage));
+  if (resolved == nullptr) return false;
   // Entries listed as regular files are taken as such, as the listings are
   // taken to stay true for the run.
   const bool regular =
-      resolved.last == Resolution::Last::kRegular ||
-      (resolved.last == Resolution::Last::kAskSystem && IsRegularFile(resolved.path));
+      resolved->last == Resolution::Last::kRegular ||
+      (resolved->last == Resolution::Last::kAskSystem && IsRegularFile(resolved->path));
   if (!regular) return false;
-  *path = std::move(resolved.path);
+  *path = resolved->path;
   return true;
 }
 
