@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -12,19 +13,81 @@ namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-// Only the 52 ASCII letters fold; bytes from 0x80 up are parts of other
-// characters and compare exactly.
-char FoldLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x80 * kOnes;
 
-// FNV-1a over the name with letters folded: names equal with letters folded
-// hash alike.
-std::uint64_t FoldedHash(std::string_view name) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : name) {
-    hash = (hash ^ static_cast<unsigned char>(FoldLetter(c))) * 1099511628211ull;
+// Eight bytes of `text` from `at` on as one word, for `at` below its size:
+// read word by word so, the text's bytes all go into the words. A word of
+// a text of eight bytes or more is its eight bytes from `at`, the last one
+// overlapping the one before rather than running past the end; a shorter
+// text gives one word of its bytes in places that depend on its size.
+// Texts of one size thus give equal words iff they are equal; where the
+// bytes go in a word does not matter.
+std::uint64_t WordAt(std::string_view text, std::size_t at) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::uint64_t word = 0;
+  if (size >= sizeof word) {
+    std::memcpy(&word, data + std::min(at, size - sizeof word), sizeof word);
+  } else if (size >= sizeof(std::uint32_t)) {
+    std::uint32_t low;
+    std::uint32_t high;
+    std::memcpy(&low, data, sizeof low);
+    std::memcpy(&high, data + size - sizeof high, sizeof high);
+    word = low | std::uint64_t{high} << 32;
+  } else {
+    const auto byte = [data](std::size_t i) {
+      return std::uint64_t{static_cast<unsigned char>(data[i])};
+    };
+    word = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
   }
-  return hash;
+  return word;
 }
+
+// `word` with the ASCII letters in it made lower case, all eight bytes at
+// once. Only the 52 ASCII letters fold; bytes from 0x80 up are parts of
+// other characters and stay as they are.
+std::uint64_t FoldWord(std::uint64_t word) {
+  // Each byte's low seven bits plus these carry into its high bit, and no
+  // further, when they are at least 'A' and more than 'Z' respectively.
+  const std::uint64_t low = word & ~kHighBits;
+  const std::uint64_t fromA = low + (0x80 - 'A') * kOnes;
+  const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+  const std::uint64_t upper = fromA & ~pastZ & ~word & kHighBits;
+  return word | (upper >> 2);  // 0x80 >> 2 is the bit that makes 'A' 'a'
+}
+
+// True when a byte of `word` is `byte`: the subtraction borrows into a
+// byte's high bit first where the byte is 0.
+bool HasByte(std::uint64_t word, unsigned char byte) {
+  const std::uint64_t zeroWhereEqual = word ^ (byte * kOnes);
+  return ((zeroWhereEqual - kOnes) & ~zeroWhereEqual & kHighBits) != 0;
+}
+
+bool HasSeparator(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); at += sizeof(std::uint64_t)) {
+    const std::uint64_t word = WordAt(text, at);
+    if (HasByte(word, '/') || HasByte(word, '\\')) return true;
+  }
+  return false;
+}
+
+// A hash of `text`, eight bytes at a time, each word passed through
+// `transform` first.
+template <typename Transform>
+std::uint64_t HashWords(std::string_view text, Transform transform) {
+  constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
+  std::uint64_t hash = text.size();
+  for (std::size_t at = 0; at < text.size(); at += sizeof(std::uint64_t)) {
+    hash = (hash ^ transform(WordAt(text, at))) * kMultiplier;
+  }
+  // The multiplications mix each word into the high bits only; the low half
+  // gets them too.
+  return hash ^ (hash >> 32);
+}
+
+// Names equal with letters folded hash alike.
+std::uint64_t FoldedHash(std::string_view name) { return HashWords(name, FoldWord); }
 
 Resolution::Last LastOf(EntryKind kind) {
   switch (kind) {
@@ -39,8 +102,11 @@ Resolution::Last LastOf(EntryKind kind) {
 }
 
 bool FoldedEqual(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return FoldLetter(x) == FoldLetter(y); });
+  if (a.size() != b.size()) return false;
+  for (std::size_t at = 0; at < a.size(); at += sizeof(std::uint64_t)) {
+    if (FoldWord(WordAt(a, at)) != FoldWord(WordAt(b, at))) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -106,7 +172,7 @@ struct PathResolver::Listing final : Entries {
     return first;
   }
 
-  // The top bits of the hash, which FNV-1a mixes best.
+  // The top bits of the hash, which it mixes best.
   std::size_t PlaceOf(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> shift); }
 
   std::string names;  // every entry's name, back to back
@@ -114,6 +180,10 @@ struct PathResolver::Listing final : Entries {
   std::vector<Slot> slots;  // a power of two of them
   int shift = 63;           // 64 less the number of bits of a place
 };
+
+std::size_t PathResolver::PathHash::operator()(std::string_view path) const {
+  return HashWords(path, [](std::uint64_t word) { return word; });
+}
 
 PathResolver::PathResolver(Platform& platform, char separator)
     : platform_(platform), separator_(separator) {}
@@ -150,8 +220,8 @@ const Resolution& PathResolver::Resolve(std::string_view path) {
 }
 
 const Resolution* PathResolver::ResolveIn(std::string_view directory, std::string_view fileName) {
-  const bool singleComponent = !fileName.empty() && fileName != "." && fileName != ".." &&
-                               std::none_of(fileName.begin(), fileName.end(), IsSeparator);
+  const bool singleComponent =
+      !fileName.empty() && fileName != "." && fileName != ".." && !HasSeparator(fileName);
   if (!singleComponent) {
     std::string joined(directory);
     joined.push_back(separator_);

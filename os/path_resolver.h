@@ -131,9 +131,7 @@ class PathResolver {
   // Lets the maps below be searched with a string_view.
   struct PathHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view path) const {
-      return std::hash<std::string_view>()(path);
-    }
+    std::size_t operator()(std::string_view path) const;
   };
 
   Platform& platform_;
