@@ -2,23 +2,11 @@
 #include "driver/imports.h"
 
 namespace m2order {
-namespace {
-
-// Reads tokens up to and including the next ";", or to the end of the text.
-// Identifiers on the way, keywords included, are passed over.
-void SkipToSemicolon(Scanner& scanner) {
-  Token token;
-  do {
-    token = scanner.Next();
-  } while (!token.AtEnd() && !token.Is(";"));
-}
-
-}  // namespace
 
 void ReadImports(Scanner& scanner, ByteSource& source, std::vector<std::string>* names) {
   names->clear();
   scanner.Start(source);
-  SkipToSemicolon(scanner);  // the module heading
+  scanner.PassTo(';');  // the module heading
   for (;;) {
     Token token = scanner.Next();
     if (!token.isIdentifier) {
@@ -36,7 +24,7 @@ void ReadImports(Scanner& scanner, ByteSource& source, std::vector<std::string>*
       token = scanner.Next();
       if (!token.isIdentifier) return;
       names->emplace_back(token.text);
-      SkipToSemicolon(scanner);
+      scanner.PassTo(';');
     } else {
       return;  // the import section is over
     }

@@ -7,7 +7,8 @@
 // where and why the scanning stopped, must not depend on the limit or the
 // reads. A source without "<", and so without pragmas, must give exactly the
 // tokens and the stop of a plain reference scanner. A scanner started again
-// part-way through a source must scan it as a new one does.
+// part-way through a source must scan it as a new one does. PassTo(';')
+// must pass exactly the tokens that Next hands out up to each ";".
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -140,6 +141,40 @@ Scanned ReferenceScan(std::string_view source, std::size_t limit) {
   return scanned;
 }
 
+// What PassTo(';') passes: the token after each ";" that it stops behind,
+// read with Next, then the next PassTo from there, up to the end of the
+// text. An empty text stands for the end.
+std::vector<ScannedToken> PassSemicolons(std::string_view source, std::size_t limit,
+                                         std::size_t chunk, Scanned* stopped) {
+  fuzz::MemorySource bytes(source, chunk);
+  Scanner scanner;
+  scanner.Start(bytes);
+  std::vector<ScannedToken> after;
+  while (scanner.PassTo(';')) {
+    const Token token = scanner.Next(limit);
+    after.emplace_back(token.isIdentifier, std::string(token.text));
+    if (token.AtEnd()) break;
+  }
+  stopped->stop = scanner.stop();
+  stopped->stopLine = scanner.stopLine();
+  return after;
+}
+
+// The same worked out from the tokens of a whole scan.
+std::vector<ScannedToken> SemicolonsPassed(const std::vector<ScannedToken>& tokens) {
+  std::vector<ScannedToken> after;
+  const ScannedToken semicolon(false, ";");
+  for (auto at = tokens.begin();;) {
+    at = std::find(at, tokens.end(), semicolon);
+    if (at == tokens.end()) break;
+    ++at;
+    after.push_back(at == tokens.end() ? ScannedToken(false, "") : *at);
+    if (at == tokens.end()) break;
+    ++at;
+  }
+  return after;
+}
+
 std::string Joined(const std::vector<ScannedToken>& tokens) {
   std::string joined;
   for (const ScannedToken& token : tokens) joined += token.second;
@@ -172,6 +207,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(text.size() == 1);
     }
   }
+  Scanned passed;
+  Check(PassSemicolons(source, limit, chunk, &passed) == SemicolonsPassed(scanned.tokens));
+  Check(passed.stop == scanned.stop && passed.stopLine == scanned.stopLine);
   if (source.find('<') == std::string_view::npos) {
     Check(scanned == ReferenceScan(source, limit));
   } else {

@@ -48,6 +48,14 @@ constexpr std::array<Lead, 256> kLeads = [] {
   return table;
 }();
 
+// Where PassTo must look closer: the NUL that ends the line's text, "(" of
+// "(*", "<" of "<*", and 0x1A.
+constexpr std::array<bool, 256> kPassStops = [] {
+  std::array<bool, 256> table{};
+  for (const char c : {'\0', '(', '<', kEndOfText}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
 }  // namespace
 
 void Scanner::Start(ByteSource& source) {
@@ -270,6 +278,25 @@ Token Scanner::Next(std::size_t limit) {
     SkipToToken();
     if (directives_.empty()) return ReadToken(limit);
     ActOnDirectiveWord(ReadToken(kPragmaWordLimit));
+  }
+}
+
+bool Scanner::PassTo(char token) {
+  // Between tokens that need a closer look (line ends, comments, pragmas,
+  // the end of the text) the bytes are passed one by one: identifiers and
+  // other tokens need no telling apart here.
+  for (;;) {
+    const char* at = block_.get() + pos_;
+    while (*at != token && !kPassStops[static_cast<unsigned char>(*at)]) ++at;
+    pos_ = static_cast<std::size_t>(at - block_.get());
+    if (*at == token) {
+      ++pos_;
+      return true;
+    }
+    if (*at == kEndOfText) return false;  // where a token could start: the end
+    const Token next = Next();
+    if (next.AtEnd()) return false;
+    if (next.Is(std::string_view(&token, 1))) return true;
   }
 }
 

@@ -62,6 +62,13 @@ class Scanner {
   // The token's text stays valid until the next call.
   Token Next(std::size_t limit = kNameLimit);
 
+  // Passes over tokens up to and including the next `token`, a character
+  // token; returns false when the text ends first. The same as calling Next
+  // until it returns `token` or ends, only quicker.
+  // REQUIRES: `token` is not a letter, a digit, "_", "$", a blank, "(", "<",
+  // NUL or 0x1A.
+  bool PassTo(char token);
+
   ScanStop stop() const { return stop_; }
   // The number of the line that was too long, after kLineTooLong.
   std::uint32_t stopLine() const { return stopLine_; }

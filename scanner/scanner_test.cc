@@ -304,6 +304,34 @@ TEST(ScannerTest, TellsWhyItStopped) {
   }
 }
 
+TEST(ScannerTest, PassToStopsRightAfterTheNextTokenOnly) {
+  struct Case {
+    std::string source;
+    bool passed;
+    std::string after;  // the tokens after it
+  };
+  const Case cases[] = {
+      {"MODULE M; IMPORT A;", true, "[IMPORT][A]<;>"},
+      {"A\n  B\n;C", true, "[C]"},
+      {"A (b) < c*) ; D", true, "[D]"},
+      {"(* ; *) A ; B", true, "[B]"},
+      {"<* ASSIGN (x; y) *> A; B", true, "[B]"},
+      {"<* IF x *> ; <* ELSE *> ; <* END *> A; B", true, "[B]"},
+      {"A\0; B\n; C"s, true, "[C]"},
+      {"A \x1A ; B", false, ""},
+      {"A B", false, ""},
+      {"A (* ;", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.source));
+    test::StringSource bytes(c.source, 3);
+    Scanner scanner;
+    scanner.Start(bytes);
+    EXPECT_EQ(scanner.PassTo(';'), c.passed);
+    EXPECT_EQ(test::Tokens(scanner), c.after);
+  }
+}
+
 TEST(ScannerTest, StartsAfreshOnEachSource) {
   test::StringSource first("(* open comment\n<* IF x *> A");
   test::StringSource second("B");
