@@ -247,6 +247,42 @@ TEST(PatternSetTest, LongLiterals) {
   });
 }
 
+TEST(PatternSetTest, LiteralsThatShareBytes) {
+  ExpectFirstMatches({
+      // Texts that differ only in trailing NUL bytes are different literals.
+      {{"*A\0\0*"s, "*A\0*"s, "*A*"}, "xa\0y"s, 1},
+      {{"*A\0\0*"s, "*A\0*"s, "*A*"}, "xay"s, 2},
+      {{"*A*", "*A\0*"s, "*A\0\0*"s}, "\0\0a\0\0"s, 0},
+      {{"*A\0\0*"s, "*A\0*"s}, "a\0\0"s, 0},
+      // Equally rare pieces of one pattern: found whichever it is filed under.
+      {{"*AB*CD*", "*CD*AB*"}, "xCDyAB", 1},
+      {{"*AB*CD*", "*CD*AB*"}, "ABCD", 0},
+      {{"*AB*AB*", "*AB*"}, "xABx", 1},
+      {{"*AB*AB*", "*AB*"}, "ABAB", 0},
+      // A literal that is a prefix of another, and one that ends inside it.
+      {{"*ABCDEFGH*", "*ABC*", "*CDE*"}, "xABCDEFGx", 1},
+      {{"*ABCDEFGH*", "*BCDEFGHI*", "*CDE*"}, "ABCDEFGHI", 0},
+      {{"*BCDEFGHI*", "*ABCDEFGH*", "*DEF*"}, "xBCDEFGHx", 2},
+  });
+}
+
+TEST(PatternSetTest, ManyDistinctLiterals) {
+  // Thousands of 8-byte literals that share prefixes of every length, so
+  // that the automaton has many states and long fail links.
+  std::vector<std::string> patterns;
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) {
+    std::string literal;
+    for (int v = i * 7919, j = 0; j < 8; ++j, v /= 3) literal += "AB\xe4"[v % 3];
+    patterns.push_back(i % 5 == 0 ? literal + "*" : "*" + literal + (i % 2 == 0 ? "*" : "?"));
+    names.push_back("x" + literal.substr(0, 4 + i % 5) + literal + "y");
+  }
+  const PatternSet set = Compiled(patterns);
+  for (const std::string& name : names) {
+    ASSERT_EQ(set.FirstMatch(name), test::PlainFirstMatch(patterns, name)) << Quoted(name);
+  }
+}
+
 TEST(PatternSetTest, NoPatterns) {
   PatternSet set;
   set.Finish();
