@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <tuple>
-#include <unordered_set>
-#include <utility>
+#include <functional>
 
 #include "wildcard/wildcard.h"
 
@@ -18,14 +16,15 @@
 // Aho-Corasick automaton, which reads the name once and reports every
 // literal in it; only the patterns filed under those literals can match.
 // Among the pieces of its runs, a pattern is filed under the one that the
-// fewest other patterns hold (the longer one on a tie), so that a literal
-// many patterns share, like ".MOD", files only the patterns that hold
-// nothing rarer. Before WildcardMatch verifies a candidate, its length
-// bounds and its first and last 8 bytes are compared with the name's, which
-// turns most candidates down in a few instructions, runs of "?" included;
-// and the patterns filed under a literal are passed over kBlock at a time
-// where none of the kBlock can match the name's length, as when many
-// patterns share ".MOD" and differ in how many "?" stand before it.
+// fewest other patterns hold (the longer one on a tie, the first weighed on
+// a tie of both), so that a literal many patterns share, like ".MOD", files
+// only the patterns that hold nothing rarer. Before WildcardMatch verifies
+// a candidate, its length bounds and its first and last 8 bytes are
+// compared with the name's, which turns most candidates down in a few
+// instructions, runs of "?" included; and the patterns filed under a
+// literal are passed over kBlock at a time where none of the kBlock can
+// match the name's length, as when many patterns share ".MOD" and differ in
+// how many "?" stand before it.
 // The lists of the literals found are merged in table order, one cursor per
 // list on a heap, so the first candidate that WildcardMatch accepts is the
 // answer, and no pattern after it is looked at.
@@ -45,10 +44,20 @@
 // order or with other bytes between them than the name has: those are
 // verified one by one as the plain walk would, but only those.
 //
-// The automaton keeps the root's edges in a 256-entry array and every other
-// edge in one hash table, as dense rows of 256 for up to 8 states per
-// pattern would take 16 MB; memory is the folded patterns, 56 bytes per
-// pattern and at most 8 states and 8 edges per pattern.
+// The automaton keeps the root's edges in a 256-entry array, as dense rows
+// of 256 for up to 8 states per pattern would take 16 MB. Every state other
+// than the root sits in one open-addressing table, in the slot that the
+// edge into it hashes to, beside its links, so that taking an edge reads
+// one slot; and each state notes which bytes (modulo 32) its edges read,
+// which turns most bytes away before the table is probed. The literals are
+// sorted first: then the number of states is known (the distinct prefixes
+// of the sorted texts) and the table is sized once, at most 70 % full, and
+// the states are made one depth at a time, each with its fail link. Memory
+// is the folded patterns, 56 bytes per pattern with a run, and 16 bytes per
+// table slot, about 23 per state, at most 8 states per pattern: for 2047
+// patterns of about 12 bytes, some 6600 states and 270 KB in all. Building
+// counts the pieces in a hash table of their own rather than sorting every
+// piece, and allocates nothing per pattern.
 //
 // Other designs weighed: a class per pattern shape (exact, prefix, suffix,
 // extension, a required literal, else a plain walk) leaves the mixed shapes
@@ -104,96 +113,99 @@ Packed PackTail(std::string_view text, bool wild) {
   return packed;
 }
 
-// A piece of a run: up to kLiteralLength folded bytes, packed as PackHead
-// packs them, and the pattern (its place among the patterns with a run)
-// that holds it.
-struct Piece {
-  std::uint64_t bytes;
-  std::uint32_t length;
-  std::uint32_t holder;
-  bool SameText(const Piece& other) const { return bytes == other.bytes && length == other.length; }
-  bool operator<(const Piece& other) const {
-    return std::tie(bytes, length, holder) < std::tie(other.bytes, other.length, other.holder);
-  }
-};
+// Most entries per 100 slots of an open-addressing table.
+constexpr std::size_t kMaxLoadPercent = 70;
 
-// Adds the pieces of the runs of `pattern` that are weighed: every run of up
-// to kLiteralLength bytes whole, every window of kLiteralLength bytes of a
-// longer one; spread evenly when there are more than kPiecesWeighed.
-void AddPieces(std::string_view pattern, std::uint32_t holder, std::vector<Piece>& pieces) {
-  std::vector<std::pair<std::size_t, std::size_t>> all;  // start, length
-  std::size_t at = 0;
-  while (at < pattern.size()) {
+std::size_t SlotsFor(std::size_t entries) { return entries * 100 / kMaxLoadPercent + 1; }
+
+// The slot where an open-addressing table of `slots` slots starts looking
+// for `hash`: the high bits of the hash, mixed, scaled to the table.
+// REQUIRES: slots < 2^32.
+std::size_t HomeSlot(std::uint64_t hash, std::size_t slots) {
+  const std::uint64_t mixed = (hash * 0x9E3779B97F4A7C15ull) >> 32;
+  return static_cast<std::size_t>((mixed * slots) >> 32);
+}
+
+// How many pieces the runs of `pattern` have: every run of up to
+// kLiteralLength bytes whole, and every window of kLiteralLength bytes of a
+// longer one.
+std::size_t PieceCount(std::string_view pattern) {
+  std::size_t pieces = 0;
+  std::size_t run = 0;
+  for (const char c : pattern) {
+    run = IsWildcard(c) ? 0 : run + 1;
+    if (run == 1 || run > kLiteralLength) ++pieces;
+  }
+  return pieces;
+}
+
+// Calls visit(bytes, length) for the pieces of the runs of `pattern`, which
+// has `pieces` of them and is folded already, that are weighed: all of them,
+// or kPiecesWeighed spread evenly when there are more. The bytes are packed
+// as PackHead packs them.
+template <typename Visit>
+void ForEachWeighedPiece(std::string_view pattern, std::size_t pieces, Visit visit) {
+  const std::size_t taken = std::min(pieces, kPiecesWeighed);
+  std::size_t index = 0;    // of the piece at hand, among all pieces
+  std::size_t visited = 0;  // the next piece weighed is number visited * pieces / taken
+  for (std::size_t at = 0; at < pattern.size() && visited < taken;) {
     if (IsWildcard(pattern[at])) {
       ++at;
       continue;
     }
     std::size_t end = at;
     while (end < pattern.size() && !IsWildcard(pattern[end])) ++end;
-    if (end - at <= kLiteralLength) {
-      all.emplace_back(at, end - at);
-    } else {
-      for (std::size_t start = at; start + kLiteralLength <= end; ++start) {
-        all.emplace_back(start, kLiteralLength);
+    const std::size_t length = std::min(end - at, kLiteralLength);
+    std::uint64_t bytes = 0;
+    for (std::size_t j = 0; j < length; ++j) {
+      bytes |= std::uint64_t{static_cast<unsigned char>(pattern[at + j])} << (8 * j);
+    }
+    // The windows of a long run, one byte further each time.
+    for (std::size_t last = at + length;; ++last) {
+      if (index++ == visited * pieces / taken) {
+        visit(bytes, length);
+        if (++visited == taken) break;
       }
+      if (last == end) break;
+      bytes = bytes >> 8 | std::uint64_t{static_cast<unsigned char>(pattern[last])} << 56;
     }
     at = end;
   }
-  const std::size_t taken = std::min(all.size(), kPiecesWeighed);
-  const std::size_t first = pieces.size();
-  for (std::size_t j = 0; j < taken; ++j) {
-    const auto [start, length] = all[j * all.size() / taken];
-    const Packed packed = PackHead(pattern.substr(start, length), false);
-    pieces.push_back({packed.bytes, static_cast<std::uint32_t>(length), holder});
-  }
-  std::sort(pieces.begin() + static_cast<std::ptrdiff_t>(first), pieces.end());
-  pieces.erase(std::unique(pieces.begin() + static_cast<std::ptrdiff_t>(first), pieces.end(),
-                           [](const Piece& a, const Piece& b) { return a.SameText(b); }),
-               pieces.end());
 }
 
-// For each pattern, the piece of its runs that the fewest of `patterns`
-// hold, the longer one on a tie. Its holder is its place in `patterns`.
-std::vector<Piece> ChosenLiterals(const std::vector<std::string_view>& patterns) {
-  std::vector<Piece> pieces;
-  for (std::uint32_t holder = 0; holder < patterns.size(); ++holder) {
-    AddPieces(patterns[holder], holder, pieces);
+// A piece, as weighed for every pattern that holds it.
+struct Piece {
+  std::uint64_t bytes;
+  std::uint32_t holders;  // how many patterns hold it
+  // The last pattern, by its place among the patterns with a run, found to
+  // hold it, so that a pattern that holds it twice counts once.
+  std::uint32_t lastHolder : 24;
+  std::uint32_t length : 8;
+};
+static_assert(PatternSet::kMaxPatterns <= std::uint32_t{1} << 24, "lastHolder is too narrow");
+
+// A chosen literal, with its bytes packed the other way round (the first in
+// the top bits) so that ordering by key and length orders the texts.
+struct Literal {
+  std::uint64_t key;
+  std::uint32_t length;
+  std::uint32_t piece;  // its place among the distinct pieces
+  bool operator<(const Literal& other) const {
+    return key != other.key ? key < other.key : length < other.length;
   }
-  std::sort(pieces.begin(), pieces.end());
-  std::vector<Piece> chosen(patterns.size());
-  std::vector<std::size_t> chosenHolders(patterns.size(), SIZE_MAX);
-  for (std::size_t group = 0; group < pieces.size();) {
-    std::size_t end = group;
-    while (end < pieces.size() && pieces[end].SameText(pieces[group])) ++end;
-    const std::size_t holders = end - group;
-    for (std::size_t j = group; j < end; ++j) {
-      const std::uint32_t holder = pieces[j].holder;
-      if (holders < chosenHolders[holder] ||
-          (holders == chosenHolders[holder] && pieces[j].length > chosen[holder].length)) {
-        chosen[holder] = pieces[j];
-        chosenHolders[holder] = holders;
-      }
-    }
-    group = end;
-  }
-  return chosen;
+};
+
+std::uint64_t SortKey(std::uint64_t bytes, std::size_t length) {
+  std::uint64_t key = 0;
+  for (std::size_t j = 0; j < length; ++j) key |= (bytes >> (8 * j) & 0xFF) << (56 - 8 * j);
+  return key;
 }
 
-std::string Unpacked(const Piece& piece) {
-  std::string text(piece.length, '\0');
-  for (std::size_t j = 0; j < piece.length; ++j) {
-    text[j] = static_cast<char>(piece.bytes >> (8 * j));
-  }
-  return text;
-}
+// The trie edge into a state, as State::edge holds it.
+std::uint32_t EdgeKey(std::uint32_t parent, unsigned char c) { return (parent << 8 | c) + 1; }
 
-std::uint64_t EdgeKey(std::uint32_t state, unsigned char c) {
-  return (std::uint64_t{state} << 8 | c) + 1;
-}
-
-std::size_t EdgeSlot(std::uint64_t key, int bits) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-}
+// Byte c's bit in State::childBytes.
+std::uint32_t ChildBit(unsigned char c) { return std::uint32_t{1} << (c % 32); }
 
 }  // namespace
 
@@ -213,28 +225,38 @@ std::string_view PatternSet::Pattern(std::size_t i) const { return patterns_[i];
 void PatternSet::Finish() {
   const auto count = static_cast<std::uint32_t>(size());
   indexed_ = count;
-  keyed_.clear();
-  literalStarts_.clear();
 
   // Sort the patterns out: copies of earlier ones, those without a run
-  // (noted by length), and the others.
-  std::unordered_set<std::string_view> seen;
+  // (noted by length), and the others. firstOfText is an open-addressing
+  // table of the first pattern of each text, by index + 1, 0 marking a free
+  // slot.
+  std::vector<std::uint32_t> firstOfText(SlotsFor(count), 0);
   std::vector<std::uint32_t> exactLength;    // [n]: first "?"-only pattern of length n
   std::vector<std::uint32_t> atLeastLength;  // [n]: first of n "?" and some "*"
   std::vector<std::uint32_t> withRun;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::string_view pattern = Pattern(i);
-    if (!seen.insert(pattern).second) continue;
-    if (std::all_of(pattern.begin(), pattern.end(), IsWildcard)) {
-      const auto fixed = static_cast<std::size_t>(std::count(pattern.begin(), pattern.end(), '?'));
-      std::vector<std::uint32_t>& byFixed = fixed == pattern.size() ? exactLength : atLeastLength;
-      if (byFixed.size() <= fixed) byFixed.resize(fixed + 1, count);
-      byFixed[fixed] = std::min(byFixed[fixed], i);
+    std::size_t slot = HomeSlot(std::hash<std::string_view>{}(pattern), firstOfText.size());
+    while (firstOfText[slot] != 0 && Pattern(firstOfText[slot] - 1) != pattern) {
+      if (++slot == firstOfText.size()) slot = 0;
+    }
+    if (firstOfText[slot] != 0) continue;
+    firstOfText[slot] = i + 1;
+    std::size_t stars = 0;
+    std::size_t marks = 0;
+    for (const char c : pattern) {
+      stars += c == '*';
+      marks += c == '?';
+    }
+    if (stars + marks == pattern.size()) {
+      std::vector<std::uint32_t>& byFixed = stars == 0 ? exactLength : atLeastLength;
+      if (byFixed.size() <= marks) byFixed.resize(marks + 1, count);
+      byFixed[marks] = std::min(byFixed[marks], i);
     } else {
       withRun.push_back(i);
     }
   }
-  seen = {};
+  firstOfText = {};
 
   byLength_.assign(std::max(exactLength.size(), atLeastLength.size()) + 1, count);
   std::uint32_t shortEnough = count;  // first star pattern that the current length satisfies
@@ -243,39 +265,151 @@ void PatternSet::Finish() {
     byLength_[n] = std::min(shortEnough, n < exactLength.size() ? exactLength[n] : count);
   }
 
-  std::vector<std::string_view> runPatterns;
-  for (const std::uint32_t i : withRun) runPatterns.push_back(Pattern(i));
-  const std::vector<Piece> chosen = ChosenLiterals(runPatterns);
+  BuildKeyed(withRun);
+}
 
-  // Number the chosen literals and file each pattern under its own.
-  std::vector<Piece> literals;
-  for (const Piece& piece : chosen) literals.push_back({piece.bytes, piece.length, 0});
-  std::sort(literals.begin(), literals.end());
-  literals.erase(std::unique(literals.begin(), literals.end(),
-                             [](const Piece& a, const Piece& b) { return a.SameText(b); }),
-                 literals.end());
-  std::vector<std::uint32_t> literalOf(withRun.size());
-  literalStarts_.assign(literals.size() + 1, 0);
+void PatternSet::BuildKeyed(const std::vector<std::uint32_t>& withRun) {
+  // The distinct pieces weighed, counted in an open-addressing table of
+  // their places + 1 (0 marking a free slot) sized for every piece weighed;
+  // held[heldEnds[h - 1]] to held[heldEnds[h] - 1] are the pieces of the
+  // h-th pattern with a run, by place.
+  std::vector<std::size_t> pieceCounts(withRun.size());
+  std::size_t weighed = 0;
   for (std::size_t holder = 0; holder < withRun.size(); ++holder) {
-    const Piece wanted{chosen[holder].bytes, chosen[holder].length, 0};
-    literalOf[holder] = static_cast<std::uint32_t>(
-        std::lower_bound(literals.begin(), literals.end(), wanted) - literals.begin());
-    ++literalStarts_[literalOf[holder] + 1];
+    pieceCounts[holder] = PieceCount(Pattern(withRun[holder]));
+    weighed += std::min(pieceCounts[holder], kPiecesWeighed);
   }
+  std::vector<std::uint32_t> slots(SlotsFor(weighed), 0);
+  std::vector<Piece> pieces;
+  std::vector<std::uint32_t> held;
+  std::vector<std::uint32_t> heldEnds;
+  held.reserve(weighed);
+  heldEnds.reserve(withRun.size());
+  for (std::uint32_t holder = 0; holder < withRun.size(); ++holder) {
+    ForEachWeighedPiece(Pattern(withRun[holder]), pieceCounts[holder],
+                        [&](std::uint64_t bytes, std::size_t length) {
+                          std::size_t slot = HomeSlot(bytes ^ length, slots.size());
+                          for (; slots[slot] != 0; slot = slot + 1 == slots.size() ? 0 : slot + 1) {
+                            Piece& piece = pieces[slots[slot] - 1];
+                            if (piece.bytes != bytes || piece.length != length) continue;
+                            if (piece.lastHolder != holder) {
+                              ++piece.holders;
+                              piece.lastHolder = holder;
+                              held.push_back(slots[slot] - 1);
+                            }
+                            return;
+                          }
+                          pieces.push_back({bytes, 1, holder, static_cast<std::uint32_t>(length)});
+                          slots[slot] = static_cast<std::uint32_t>(pieces.size());
+                          held.push_back(static_cast<std::uint32_t>(pieces.size() - 1));
+                        });
+    heldEnds.push_back(static_cast<std::uint32_t>(held.size()));
+  }
+  slots = {};
+  pieceCounts = {};
+
+  // Each pattern's literal: the piece of it that the fewest patterns hold,
+  // the longer one on a tie, the first weighed on a tie of both.
+  std::vector<std::uint32_t> chosen(withRun.size());
+  for (std::size_t holder = 0, begin = 0; holder < withRun.size(); begin = heldEnds[holder++]) {
+    std::uint32_t best = held[begin];
+    for (std::size_t j = begin + 1; j < heldEnds[holder]; ++j) {
+      const Piece& piece = pieces[held[j]];
+      if (piece.holders < pieces[best].holders ||
+          (piece.holders == pieces[best].holders && piece.length > pieces[best].length)) {
+        best = held[j];
+      }
+    }
+    chosen[holder] = best;
+  }
+  held = {};
+  heldEnds = {};
+
+  // The distinct literals in the order of their texts, each with how many
+  // leading bytes it shares with the one before it.
+  constexpr std::uint32_t kUnnumbered = UINT32_MAX;
+  std::vector<std::uint32_t> literalOfPiece(pieces.size(), kUnnumbered);
+  std::vector<Literal> literals;
+  for (const std::uint32_t piece : chosen) {
+    if (literalOfPiece[piece] == kUnnumbered) {
+      literalOfPiece[piece] = 0;
+      literals.push_back(
+          {SortKey(pieces[piece].bytes, pieces[piece].length), pieces[piece].length, piece});
+    }
+  }
+  std::sort(literals.begin(), literals.end());
+  std::vector<unsigned char> shared(literals.size(), 0);
+  std::size_t edges = 0;
+  for (std::size_t k = 0; k < literals.size(); ++k) {
+    if (k > 0) {
+      const auto common =
+          static_cast<std::size_t>(std::countl_zero(literals[k].key ^ literals[k - 1].key) / 8);
+      shared[k] = static_cast<unsigned char>(
+          std::min({common, std::size_t{literals[k].length}, std::size_t{literals[k - 1].length}}));
+    }
+    edges += literals[k].length - shared[k];
+  }
+
+  // The automaton, one depth after the other, as each state's links lead to
+  // shallower ones; a trie state is made once, for the first literal that
+  // reaches it, and literals are numbered in the order their states are made.
+  states_.assign(SlotsFor(edges), {0, 0, 0, 0});
+  rootChild_.fill(0);
+  nextOutput_.assign(literals.size(), 0);
+  std::vector<std::uint32_t> reached(literals.size(), 0);  // literal k's state at this depth
+  std::uint32_t numbered = 0;
+  for (std::uint32_t depth = 1; depth <= kLiteralLength; ++depth) {
+    for (std::size_t k = 0; k < literals.size(); ++k) {
+      const Literal& literal = literals[k];
+      if (literal.length < depth) continue;
+      if (shared[k] >= depth) {
+        reached[k] = reached[k - 1];
+        continue;
+      }
+      const auto c = static_cast<unsigned char>(literal.key >> (64 - 8 * depth));
+      const std::uint32_t parent = reached[k];
+      const std::uint32_t edge = EdgeKey(parent, c);
+      std::size_t slot = HomeSlot(edge, states_.size());
+      while (states_[slot].edge != 0) slot = slot + 1 == states_.size() ? 0 : slot + 1;
+      const auto state = static_cast<std::uint32_t>(slot + 1);
+      std::uint32_t fail = 0;
+      if (parent == 0) {
+        rootChild_[c] = state;
+      } else {
+        states_[parent - 1].childBytes |= ChildBit(c);
+        std::uint32_t shorter = states_[parent - 1].fail;
+        while (shorter != 0 && Child(shorter, c) == 0) shorter = states_[shorter - 1].fail;
+        fail = Child(shorter, c);
+      }
+      const std::uint32_t failOutput = fail == 0 ? 0 : states_[fail - 1].output;
+      std::uint32_t output = failOutput;
+      if (literal.length == depth) {
+        literalOfPiece[literal.piece] = numbered;
+        nextOutput_[numbered] = failOutput;
+        output = ++numbered;
+      }
+      states_[slot] = {edge, fail, output, 0};
+      reached[k] = state;
+    }
+  }
+
+  // File each pattern under its literal, in table order.
+  literalStarts_.assign(literals.size() + 1, 0);
+  for (const std::uint32_t piece : chosen) ++literalStarts_[literalOfPiece[piece] + 1];
   for (std::size_t k = 1; k < literalStarts_.size(); ++k) {
     literalStarts_[k] += literalStarts_[k - 1];
   }
   keyed_.resize(withRun.size());
   std::vector<std::uint32_t> next(literalStarts_.begin(), literalStarts_.end() - 1);
   for (std::size_t holder = 0; holder < withRun.size(); ++holder) {
-    const std::string_view pattern = runPatterns[holder];
+    const std::string_view pattern = Pattern(withRun[holder]);
     const std::size_t firstStar = pattern.find('*');
     const bool hasStar = firstStar != std::string_view::npos;
     const std::size_t fixed =
         pattern.size() - static_cast<std::size_t>(std::count(pattern.begin(), pattern.end(), '*'));
     const Packed head = PackHead(pattern.substr(0, firstStar), true);
     const Packed tail = PackTail(hasStar ? pattern.substr(pattern.rfind('*') + 1) : pattern, true);
-    Keyed& keyed = keyed_[next[literalOf[holder]]++];
+    Keyed& keyed = keyed_[next[literalOfPiece[chosen[holder]]]++];
     keyed.pattern = withRun[holder];
     keyed.lengths = {fixed, hasStar ? SIZE_MAX : fixed};
     keyed.headBytes = head.bytes;
@@ -289,79 +423,16 @@ void PatternSet::Finish() {
     block.minLength = std::min(block.minLength, keyed_[j].lengths.minLength);
     block.maxLength = std::max(block.maxLength, keyed_[j].lengths.maxLength);
   }
-
-  std::vector<std::string> texts;
-  texts.reserve(literals.size());
-  for (const Piece& literal : literals) texts.push_back(Unpacked(literal));
-  BuildAutomaton(texts);
-}
-
-void PatternSet::BuildAutomaton(const std::vector<std::string>& literals) {
-  nodes_.assign(1, {0, 0, kNoLiteral});
-  rootChild_.fill(0);
-  std::size_t bytes = 0;
-  for (const std::string& literal : literals) bytes += literal.size();
-  edgeBits_ = std::max(1, static_cast<int>(std::bit_width(2 * bytes)));
-  edges_.assign(std::size_t{1} << edgeBits_, {0, 0});
-
-  // The trie, with each state's parent and the byte that leads to it.
-  std::vector<std::uint32_t> parent(1, 0);
-  std::vector<unsigned char> via(1, 0);
-  std::vector<std::vector<std::uint32_t>> byDepth(kLiteralLength + 1);
-  for (std::uint32_t k = 0; k < literals.size(); ++k) {
-    std::uint32_t state = 0;
-    for (std::size_t depth = 0; depth < literals[k].size(); ++depth) {
-      const auto c = static_cast<unsigned char>(literals[k][depth]);
-      std::uint32_t child = Child(state, c);
-      if (child == 0) {
-        child = static_cast<std::uint32_t>(nodes_.size());
-        nodes_.push_back({0, 0, kNoLiteral});
-        parent.push_back(state);
-        via.push_back(c);
-        byDepth[depth + 1].push_back(child);
-        AddEdge(state, c, child);
-      }
-      state = child;
-    }
-    nodes_[state].literal = k;
-  }
-
-  // Fail and output links, shallower states first, as each state's links
-  // lead to shallower ones.
-  for (const std::vector<std::uint32_t>& states : byDepth) {
-    for (const std::uint32_t state : states) {
-      std::uint32_t fail = 0;
-      if (parent[state] != 0) {
-        std::uint32_t shorter = nodes_[parent[state]].fail;
-        while (shorter != 0 && Child(shorter, via[state]) == 0) shorter = nodes_[shorter].fail;
-        fail = Child(shorter, via[state]);
-      }
-      nodes_[state].fail = fail;
-      nodes_[state].nextOutput =
-          nodes_[fail].literal != kNoLiteral ? fail : nodes_[fail].nextOutput;
-    }
-  }
-}
-
-void PatternSet::AddEdge(std::uint32_t state, unsigned char c, std::uint32_t child) {
-  if (state == 0) {
-    rootChild_[c] = child;
-    return;
-  }
-  const std::uint64_t key = EdgeKey(state, c);
-  const std::size_t mask = edges_.size() - 1;
-  std::size_t slot = EdgeSlot(key, edgeBits_);
-  while (edges_[slot].key != 0) slot = (slot + 1) & mask;
-  edges_[slot] = {key, child};
 }
 
 std::uint32_t PatternSet::Child(std::uint32_t state, unsigned char c) const {
   if (state == 0) return rootChild_[c];
-  const std::uint64_t key = EdgeKey(state, c);
-  const std::size_t mask = edges_.size() - 1;
-  for (std::size_t slot = EdgeSlot(key, edgeBits_);; slot = (slot + 1) & mask) {
-    if (edges_[slot].key == key) return edges_[slot].child;
-    if (edges_[slot].key == 0) return 0;
+  if ((states_[state - 1].childBytes & ChildBit(c)) == 0) return 0;
+  const std::uint32_t edge = EdgeKey(state, c);
+  for (std::size_t slot = HomeSlot(edge, states_.size());;) {
+    if (states_[slot].edge == edge) return static_cast<std::uint32_t>(slot + 1);
+    if (states_[slot].edge == 0) return 0;
+    slot = slot + 1 == states_.size() ? 0 : slot + 1;
   }
 }
 
@@ -391,12 +462,12 @@ std::size_t PatternSet::FirstMatch(std::string_view name) const {
           state = child;
           break;
         }
-        state = nodes_[state].fail;
+        state = states_[state - 1].fail;
       }
-      for (std::uint32_t at = nodes_[state].literal != kNoLiteral ? state
-                                                                  : nodes_[state].nextOutput;
-           at != 0; at = nodes_[at].nextOutput) {
-        found.push_back(nodes_[at].literal);
+      if (state == 0) continue;
+      for (std::uint32_t output = states_[state - 1].output; output != 0;
+           output = nextOutput_[output - 1]) {
+        found.push_back(output - 1);
       }
     }
     std::sort(found.begin(), found.end());

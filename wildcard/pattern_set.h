@@ -23,8 +23,12 @@ namespace m2order {
 // needed. FirstMatch changes nothing and may run on several threads at once.
 class PatternSet {
  public:
+  // Most patterns a set holds: the automaton numbers its states in 32 bits,
+  // each with room for a byte beside it.
+  static constexpr std::size_t kMaxPatterns = std::size_t{1} << 20;
+
   // Appends a copy of `pattern` (any bytes; "*" and "?" are the wildcards).
-  // REQUIRES: fewer than 2^32 - 1 patterns in all.
+  // REQUIRES: size() < kMaxPatterns.
   void Add(std::string_view pattern);
 
   // Builds the look-up structures over every pattern added so far; called
@@ -59,22 +63,29 @@ class PatternSet {
     std::uint64_t tailMask;
   };
 
-  // A state of the automaton that finds the literals in a name.
-  struct Node {
+  // A state of the automaton that finds the literals in a name, other than
+  // the root. A state is numbered by its slot in states_ plus one, the root
+  // being 0; the slot is that of the trie edge that leads to it.
+  struct State {
+    // (parent state << 8 | byte) + 1 of the edge that leads here; 0 marks a
+    // free slot.
+    std::uint32_t edge;
     std::uint32_t fail;  // the longest proper suffix of this state's text that is a state
-    // The next state on the fail chain that ends a literal; 0 (the root) when none.
-    std::uint32_t nextOutput;
-    std::uint32_t literal;  // the literal this state ends; kNoLiteral when none
+    // The longest literal that ends this state's text, as its number + 1; 0
+    // when none does.
+    std::uint32_t output;
+    // Bit c % 32 set for each byte c of an edge out of this state, so that
+    // most bytes without an edge are turned down before the table is probed.
+    std::uint32_t childBytes;
   };
-
-  static constexpr std::uint32_t kNoLiteral = UINT32_MAX;
 
   std::string_view Pattern(std::size_t i) const;
   // The state after `state` reads byte `c` along a trie edge; 0 when there
   // is no such edge (no edge leads back to the root).
   std::uint32_t Child(std::uint32_t state, unsigned char c) const;
-  void AddEdge(std::uint32_t state, unsigned char c, std::uint32_t child);
-  void BuildAutomaton(const std::vector<std::string>& literals);
+  // Sorts the patterns with a run into keyed_, each under its chosen literal
+  // (see the .cc), and builds the automaton over those literals.
+  void BuildKeyed(const std::vector<std::uint32_t>& withRun);
 
   // The patterns, each with letters folded and runs of "*" made one "*",
   // which WildcardMatch treats alike.
@@ -93,17 +104,14 @@ class PatternSet {
   // keyed_[b * kBlock + kBlock - 1] can match (kBlock: see the .cc).
   std::vector<LengthRange> blockLengths_;
 
-  // The automaton over the literals (Aho-Corasick): node 0 is the root;
-  // rootChild_ holds its edges, edges_ every other edge as an open-addressing
-  // table of (state << 8 | byte) + 1 -> child, 0 marking a free slot.
-  struct Edge {
-    std::uint64_t key;
-    std::uint32_t child;
-  };
-  std::vector<Node> nodes_;
+  // The automaton over the literals (Aho-Corasick): an open-addressing
+  // table of its states keyed by their edges; rootChild_[c] is the state
+  // that the root reaches by byte c, 0 when none; nextOutput_[k] is the
+  // longest literal shorter than literal k that ends it, as its number + 1,
+  // 0 when none does.
+  std::vector<State> states_;
   std::array<std::uint32_t, 256> rootChild_{};
-  std::vector<Edge> edges_;
-  int edgeBits_ = 0;
+  std::vector<std::uint32_t> nextOutput_;
 
   // How many patterns the structures above cover.
   std::size_t indexed_ = 0;
