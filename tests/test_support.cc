@@ -147,6 +147,22 @@ std::string Lines(const std::vector<std::string>& lines) {
   return joined;
 }
 
+std::string Quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  return out + "\"";
+}
+
 long StringSource::Read(char* buffer, std::size_t capacity, int* error) {
   if (pos_ >= failAt_) {
     *error = EIO;

@@ -62,6 +62,10 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
 // Joins `lines`, each followed by CR LF: the tool's expected output.
 std::string Lines(const std::vector<std::string>& lines);
 
+// `text` in double quotes, with bytes outside printable ASCII shown as \xHH
+// so that NUL and high bytes are visible in failure messages.
+std::string Quoted(std::string_view text);
+
 // `path` with "/" as the system writes it in messages: "\" on Windows.
 std::string NativePath(std::string path);
 

@@ -11,29 +11,15 @@
 #include <vector>
 
 #include "tests/plain_first_match.h"
+#include "tests/test_support.h"
 
 namespace m2order {
 namespace {
 
+using test::Quoted;
+
 using namespace std::string_literals;
 using namespace std::string_view_literals;
-
-// Shows bytes outside printable ASCII as \xHH.
-std::string Quoted(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      out += c;
-    } else {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    }
-  }
-  return out + "\"";
-}
 
 std::string Describe(const std::vector<std::string>& patterns, std::string_view name) {
   std::string text = "name " + Quoted(name) + " in [";

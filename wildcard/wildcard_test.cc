@@ -9,29 +9,14 @@
 #include <string_view>
 
 #include "tests/reference_wildcard.h"
+#include "tests/test_support.h"
 
 namespace m2order {
 namespace {
 
-using namespace std::string_view_literals;
+using test::Quoted;
 
-// Shows bytes outside printable ASCII as \xHH so that NUL and high bytes
-// are visible in failure messages.
-std::string Quoted(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      out += c;
-    } else {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    }
-  }
-  return out + "\"";
-}
+using namespace std::string_view_literals;
 
 std::string Describe(std::string_view name, std::string_view pattern) {
   return "name " + Quoted(name) + " pattern " + Quoted(pattern);
