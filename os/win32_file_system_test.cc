@@ -14,10 +14,12 @@
 #include "os/error.h"
 #include "os/win32_text.h"
 #include "tests/test_support.h"
+#include "tests/win32_test_support.h"
 
 namespace m2order {
 namespace {
 
+using test::InOemCodePage;
 using test::MakeDirectories;
 using test::ScopedTempDir;
 using test::WriteFile;
@@ -72,18 +74,6 @@ std::string Search(Win32FileSystem& fs, const ScopedTempDir& root, std::string_v
   const std::string prefix = fs.Resolve(root.path()) + "\\";
   if (found.compare(0, prefix.size(), prefix) != 0) return "outside: " + found;
   return found.substr(prefix.size());
-}
-
-// `text` in the OEM code page; empty when the code page lacks a character.
-std::string InOemCodePage(const std::wstring& text) {
-  BOOL defaulted = FALSE;
-  std::string oem(4 * text.size(), '\0');
-  const int length =
-      ::WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), oem.data(),
-                            static_cast<int>(oem.size()), nullptr, &defaulted);
-  if (length == 0 || defaulted) return "";
-  oem.resize(static_cast<std::size_t>(length));
-  return oem;
 }
 
 TEST(Win32FileSystemTest, SearchFoldsOnlyAsciiLettersAndTakesBothSeparators) {

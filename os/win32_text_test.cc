@@ -2,13 +2,16 @@
 #include "os/win32_text.h"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/win32_test_support.h"
+
 namespace m2order {
 namespace {
+
+using test::InOemCodePage;
 
 // Bytes as hex, so that a failure shows them.
 std::string Hex(std::string_view bytes) {
@@ -19,18 +22,6 @@ std::string Hex(std::string_view bytes) {
     hex += ' ';
   }
   return hex;
-}
-
-// `wide` in the OEM code page; empty when the code page lacks a character.
-std::string InOemCodePage(const std::wstring& wide) {
-  const int size = static_cast<int>(wide.size());
-  BOOL defaulted = FALSE;
-  std::string text(4 * wide.size(), '\0');
-  const int length = ::WideCharToMultiByte(CP_OEMCP, 0, wide.data(), size, text.data(),
-                                           static_cast<int>(text.size()), nullptr, &defaulted);
-  if (length == 0 || defaulted) return "";
-  text.resize(static_cast<std::size_t>(length));
-  return text;
 }
 
 TEST(Win32TextTest, ConvertsBothWaysExactly) {

@@ -11,23 +11,12 @@
 #include "os/error.h"
 #include "os/win32_text.h"
 #include "tests/test_support.h"
+#include "tests/win32_test_support.h"
 
 namespace m2order::test {
 namespace {
 
 constexpr char kLeafSource[] = "MODULE X; END X.\r\n";
-
-// `text` in the OEM code page; empty when the code page lacks a character.
-std::string InOemCodePage(const std::wstring& text) {
-  BOOL defaulted = FALSE;
-  std::string oem(4 * text.size(), '\0');
-  const int length =
-      ::WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), oem.data(),
-                            static_cast<int>(oem.size()), nullptr, &defaulted);
-  if (length == 0 || defaulted) return "";
-  oem.resize(static_cast<std::size_t>(length));
-  return oem;
-}
 
 TEST(Win32EndToEndTest, NamesBeyondAsciiAreUtf8) {
   struct Case {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
-// The Windows side of tests/test_support.h: temporary directories and runs of
-// m2order.exe.
+// The Windows side of tests/test_support.h, temporary directories and runs of
+// m2order.exe, and tests/win32_test_support.h.
+#include "tests/win32_test_support.h"
+
 #include <windows.h>
 
 #include <filesystem>
@@ -93,6 +95,17 @@ ScopedTempDir::ScopedTempDir() {
     }
     if (::GetLastError() != ERROR_ALREADY_EXISTS) throw Failure("CreateDirectoryW " + path);
   }
+}
+
+std::string InOemCodePage(const std::wstring& text) {
+  BOOL defaulted = FALSE;
+  std::string oem(4 * text.size(), '\0');
+  const int length =
+      ::WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), oem.data(),
+                            static_cast<int>(oem.size()), nullptr, &defaulted);
+  if (length == 0 || defaulted) return "";
+  oem.resize(static_cast<std::size_t>(length));
+  return oem;
 }
 
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
