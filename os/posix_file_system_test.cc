@@ -8,18 +8,22 @@
 
 #include <cerrno>
 #include <climits>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/file_system_checks.h"
 #include "tests/test_support.h"
 
 namespace m2order {
 namespace {
 
+using test::Contents;
 using test::MakeDirectories;
+using test::Open;
+using test::ReadAll;
 using test::ScopedTempDir;
+using test::Search;
 using test::WriteFile;
 
 // Makes `directory` the current directory until the object goes away.
@@ -38,43 +42,8 @@ class ScopedChdir {
   std::string old_;
 };
 
-// Everything `source` delivers, read in chunks of at most `chunk` bytes.
-std::string ReadAll(ByteSource& source, std::size_t chunk = 4096) {
-  std::string all;
-  std::vector<char> buffer(chunk);
-  int error = 0;
-  for (;;) {
-    const long n = source.Read(buffer.data(), buffer.size(), &error);
-    EXPECT_GE(n, 0) << "error " << error;
-    if (n <= 0) return all;
-    all.append(buffer.data(), static_cast<std::size_t>(n));
-  }
-}
-
-std::unique_ptr<ByteSource> Open(PosixFileSystem& fs, std::string_view path) {
-  int error = 0;
-  return fs.OpenFile(path, &error);
-}
-
-// SearchDirectory's answer as the path it wrote, relative to `root`, or "-"
-// when it found nothing.
-std::string Search(PosixFileSystem& fs, const ScopedTempDir& root, std::string_view directory,
-                   std::string_view fileName) {
-  std::string found;
-  if (!fs.SearchDirectory(root.Path(directory), fileName, &found)) return "-";
-  const std::string prefix = root.path() + "/";
-  if (found.compare(0, prefix.size(), prefix) != 0) return "outside: " + found;
-  return found.substr(prefix.size());
-}
-
 TEST(PosixFileSystemTest, SearchIgnoresLetterCaseAndTakesBothSeparators) {
-  struct Case {
-    std::vector<std::string> files;
-    std::string directory;
-    std::string fileName;
-    std::string expected;  // relative to the temporary directory; "-" for none
-  };
-  const std::vector<Case> cases = {
+  test::ExpectSearches<PosixFileSystem>({
       {{"src/Foo.mod"}, "src", "Foo.MOD", "src/Foo.mod"},
       {{"src/foo.mod"}, "src", "Foo.MOD", "src/foo.mod"},
       {{"src/FOO.MOD"}, "src", "Foo.MOD", "src/FOO.MOD"},
@@ -91,15 +60,7 @@ TEST(PosixFileSystemTest, SearchIgnoresLetterCaseAndTakesBothSeparators) {
       {{"src/`.mod"}, "src", "@.MOD", "-"},
       {{"src/Foo.mod"}, "src", "Bar.mod", "-"},
       {{"src/Foo.mod"}, "nowhere", "Foo.mod", "-"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.directory + " + " + c.fileName);
-    ScopedTempDir root;
-    MakeDirectories(root.Path("src"));
-    for (const std::string& file : c.files) WriteFile(root.Path(file), file);
-    PosixFileSystem fs;
-    EXPECT_EQ(Search(fs, root, c.directory, c.fileName), c.expected);
-  }
+  });
 }
 
 // Makes root/target.mod the kind of entry `kind` names, next to a regular
@@ -143,10 +104,7 @@ TEST(PosixFileSystemTest, OnlyRegularFilesAreFound) {
 
     PosixFileSystem fs;
     EXPECT_EQ(Search(fs, root, ".", c.fileName), c.found ? "target.mod" : "-");
-    EXPECT_EQ(Open(fs, target) != nullptr, c.found);
-    if (c.found) {
-      EXPECT_EQ(ReadAll(*Open(fs, target)), "MODULE real; END real.\n");
-    }
+    EXPECT_EQ(Contents(fs, target), c.found ? "MODULE real; END real.\n" : "<none>");
   }
 }
 
@@ -158,9 +116,7 @@ TEST(PosixFileSystemTest, FoundPathOpensTheFile) {
   std::string path;
   ASSERT_TRUE(fs.SearchDirectory(root.path() + "\\lib", "strings.def", &path));
   EXPECT_EQ(path, root.Path("Lib/Strings.DEF"));
-  const std::unique_ptr<ByteSource> file = Open(fs, path);
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(ReadAll(*file), "DEFINITION MODULE Strings;\n");
+  EXPECT_EQ(Contents(fs, path), "DEFINITION MODULE Strings;\n");
 }
 
 TEST(PosixFileSystemTest, OpenFileTellsAbsenceFromFailure) {
@@ -205,18 +161,8 @@ TEST(PosixFileSystemTest, OpenFileTellsAbsenceFromFailure) {
 
 TEST(PosixFileSystemTest, OpenFileReadsWholeRegularFilesOnly) {
   ScopedTempDir root;
-  std::string big;
-  for (int i = 0; big.size() < 100 * 1024; ++i) big += "line " + std::to_string(i) + "\r\n";
-  WriteFile(root.Path("Big/Big.MOD"), big);
   PosixFileSystem fs;
-
-  const std::unique_ptr<ByteSource> file = Open(fs, root.Path("big\\big.mod"));
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(ReadAll(*file, 8192), big);
-  char byte;
-  int error = 0;
-  EXPECT_EQ(file->Read(&byte, 1, &error), 0);
-
+  test::ExpectBigFileReadWhole(fs, root);
   EXPECT_EQ(Open(fs, root.Path("Big")), nullptr);
   EXPECT_EQ(Open(fs, root.Path("big/missing.mod")), nullptr);
 }
@@ -243,22 +189,11 @@ TEST(PosixFileSystemTest, ResolvesRelativeAndAbsolutePaths) {
   std::string found;
   ASSERT_TRUE(fs.SearchDirectory("ALPHA\\Beta", "GAMMA.MOD", &found));
   EXPECT_EQ(found, "Alpha/beta/Gamma.mod");
-  const std::unique_ptr<ByteSource> file = Open(fs, found);
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(ReadAll(*file), "MODULE Gamma; END Gamma.\n");
+  EXPECT_EQ(Contents(fs, found), "MODULE Gamma; END Gamma.\n");
 }
 
 TEST(PosixFileSystemTest, ListsEachDirectoryOnce) {
-  ScopedTempDir root;
-  WriteFile(root.Path("src/A.mod"), "");
-  PosixFileSystem fs;
-  ASSERT_EQ(Search(fs, root, "src", "a.mod"), "src/A.mod");
-
-  // Entries made after the first look stay unseen by the same object.
-  WriteFile(root.Path("src/B.MOD"), "");
-  EXPECT_EQ(Search(fs, root, "src", "b.mod"), "-");
-  PosixFileSystem fresh;
-  EXPECT_EQ(Search(fresh, root, "src", "b.mod"), "src/B.MOD");
+  test::ExpectEachDirectoryListedOnce<PosixFileSystem>();
 }
 
 TEST(PosixFileSystemTest, RepeatedLookUpsAnswerAsAFreshObjectDoes) {

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,15 +12,19 @@
 
 #include "os/error.h"
 #include "os/win32_text.h"
+#include "tests/file_system_checks.h"
 #include "tests/test_support.h"
 #include "tests/win32_test_support.h"
 
 namespace m2order {
 namespace {
 
+using test::Contents;
 using test::InOemCodePage;
 using test::MakeDirectories;
+using test::Open;
 using test::ScopedTempDir;
+using test::Search;
 using test::WriteFile;
 
 std::wstring Wide(std::string_view text) {
@@ -47,43 +50,8 @@ class ScopedChdir {
   std::wstring old_;
 };
 
-// Everything `source` delivers, read in chunks of at most `chunk` bytes.
-std::string ReadAll(ByteSource& source, std::size_t chunk = 4096) {
-  std::string all;
-  std::vector<char> buffer(chunk);
-  int error = 0;
-  for (;;) {
-    const long n = source.Read(buffer.data(), buffer.size(), &error);
-    EXPECT_GE(n, 0) << ErrorText(error);
-    if (n <= 0) return all;
-    all.append(buffer.data(), static_cast<std::size_t>(n));
-  }
-}
-
-std::unique_ptr<ByteSource> Open(Win32FileSystem& fs, std::string_view path) {
-  int error = 0;
-  return fs.OpenFile(path, &error);
-}
-
-// SearchDirectory's answer as the path it wrote, relative to `root`, or "-"
-// when it found nothing.
-std::string Search(Win32FileSystem& fs, const ScopedTempDir& root, std::string_view directory,
-                   std::string_view fileName) {
-  std::string found;
-  if (!fs.SearchDirectory(root.Path(directory), fileName, &found)) return "-";
-  const std::string prefix = fs.Resolve(root.path()) + "\\";
-  if (found.compare(0, prefix.size(), prefix) != 0) return "outside: " + found;
-  return found.substr(prefix.size());
-}
-
 TEST(Win32FileSystemTest, SearchFoldsOnlyAsciiLettersAndTakesBothSeparators) {
-  struct Case {
-    std::vector<std::string> files;
-    std::string directory;
-    std::string fileName;
-    std::string expected;  // relative to the temporary directory; "-" for none
-  };
-  const std::vector<Case> cases = {
+  test::ExpectSearches<Win32FileSystem>({
       {{"src/Foo.mod"}, "src", "Foo.MOD", "src\\Foo.mod"},
       {{"src/foo.mod"}, "SRC", "FOO.MOD", "src\\foo.mod"},
       {{"sub/Dir/X.MOD"}, "SUB\\dir", "x.mod", "sub\\Dir\\X.MOD"},
@@ -105,15 +73,7 @@ TEST(Win32FileSystemTest, SearchFoldsOnlyAsciiLettersAndTakesBothSeparators) {
       {{"src/Foo.mod"}, "src", "COM1.MOD", "-"},
       {{"src/Foo.mod"}, "nowhere", "AUX.MOD", "-"},
       {{"src/Foo.mod"}, "nowhere", "lpt1.mod", "-"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.directory + " + " + c.fileName);
-    ScopedTempDir root;
-    MakeDirectories(root.Path("src"));
-    for (const std::string& file : c.files) WriteFile(root.Path(file), file);
-    Win32FileSystem fs;
-    EXPECT_EQ(Search(fs, root, c.directory, c.fileName), c.expected);
-  }
+  });
 }
 
 TEST(Win32FileSystemTest, FoundPathOpensTheFile) {
@@ -125,9 +85,7 @@ TEST(Win32FileSystemTest, FoundPathOpensTheFile) {
   std::string path;
   ASSERT_TRUE(fs.SearchDirectory(root.path() + "\\lib/\u00DCBUNG", "strings.def", &path));
   EXPECT_EQ(path, fs.Resolve(root.path()) + "\\Lib\\\u00DCbung\\Strings.DEF");
-  const std::unique_ptr<ByteSource> file = Open(fs, path);
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(ReadAll(*file), "DEFINITION MODULE Strings;\n");
+  EXPECT_EQ(Contents(fs, path), "DEFINITION MODULE Strings;\n");
 
   EXPECT_FALSE(fs.SearchDirectory(root.path() + "\\lib/\u00DCBUNG", "dir.def", &path));
 }
@@ -187,17 +145,8 @@ TEST(Win32FileSystemTest, OpenFileTellsAbsenceFromFailure) {
 
 TEST(Win32FileSystemTest, OpenFileReadsWholeFiles) {
   ScopedTempDir root;
-  std::string big;
-  for (int i = 0; big.size() < 100 * 1024; ++i) big += "line " + std::to_string(i) + "\r\n";
-  WriteFile(root.Path("Big/Big.MOD"), big);
   Win32FileSystem fs;
-
-  const std::unique_ptr<ByteSource> file = Open(fs, root.Path("big\\big.mod"));
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(ReadAll(*file, 8192), big);
-  char byte;
-  int error = 0;
-  EXPECT_EQ(file->Read(&byte, 1, &error), 0);
+  test::ExpectBigFileReadWhole(fs, root);
 }
 
 TEST(Win32FileSystemTest, ResolvesRoots) {
@@ -227,9 +176,7 @@ TEST(Win32FileSystemTest, ResolvesRoots) {
   std::string found;
   ASSERT_TRUE(fs.SearchDirectory(drive + "ALPHA\\Beta", "GAMMA.MOD", &found));
   EXPECT_EQ(found, drive + "Alpha\\beta\\Gamma.mod");
-  const std::unique_ptr<ByteSource> file = Open(fs, found);
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(ReadAll(*file), "MODULE Gamma; END Gamma.\n");
+  EXPECT_EQ(Contents(fs, found), "MODULE Gamma; END Gamma.\n");
 }
 
 TEST(Win32FileSystemTest, PathsLongerThanMaxPath) {
@@ -251,9 +198,7 @@ TEST(Win32FileSystemTest, PathsLongerThanMaxPath) {
 
   Win32FileSystem fs;
   EXPECT_EQ(Search(fs, root, relative, "deep.mod"), relative + "Deep.MOD");
-  const std::unique_ptr<ByteSource> source = Open(fs, directory + "deep.mod");
-  ASSERT_NE(source, nullptr);
-  EXPECT_EQ(ReadAll(*source), "MODULE Deep;");
+  EXPECT_EQ(Contents(fs, directory + "deep.mod"), "MODULE Deep;");
 }
 
 TEST(Win32FileSystemTest, IsDirectoryFoldsOnlyAsciiLetters) {
@@ -285,10 +230,9 @@ std::set<std::string> Entries(const std::string& directory) {
 }
 
 // What `path` holds, read through a fresh Win32FileSystem.
-std::string Contents(const std::string& path) {
+std::string FreshContents(const std::string& path) {
   Win32FileSystem fs;
-  const std::unique_ptr<ByteSource> file = Open(fs, path);
-  return file == nullptr ? "<none>" : ReadAll(*file);
+  return Contents(fs, path);
 }
 
 TEST(Win32FileSystemTest, WriteAtomicallyWritesAllOrNothing) {
@@ -296,7 +240,7 @@ TEST(Win32FileSystemTest, WriteAtomicallyWritesAllOrNothing) {
   MakeDirectories(root.Path("Out"));
   Win32FileSystem fs;
   ASSERT_EQ(fs.WriteAtomically(root.Path("out/Order.txt"), "A\r\nP\r\n"), 0);
-  EXPECT_EQ(Contents(root.Path("Out/Order.txt")), "A\r\nP\r\n");
+  EXPECT_EQ(FreshContents(root.Path("Out/Order.txt")), "A\r\nP\r\n");
 
   // The file found by another spelling is replaced and keeps its name; a
   // temporary name left by an earlier process of the same number is passed
@@ -305,7 +249,7 @@ TEST(Win32FileSystemTest, WriteAtomicallyWritesAllOrNothing) {
   WriteFile(root.Path("Out/" + stale), "stale");
   Win32FileSystem fresh;
   ASSERT_EQ(fresh.WriteAtomically(root.Path("OUT/ORDER.TXT"), "P\r\n"), 0);
-  EXPECT_EQ(Contents(root.Path("Out/Order.txt")), "P\r\n");
+  EXPECT_EQ(FreshContents(root.Path("Out/Order.txt")), "P\r\n");
   EXPECT_EQ(Entries(root.Path("Out")), (std::set<std::string>{"Order.txt", stale}));
   std::filesystem::remove(Wide(root.Path("Out/" + stale)));
 
@@ -320,20 +264,11 @@ TEST(Win32FileSystemTest, WriteAtomicallyWritesAllOrNothing) {
   ::CloseHandle(held);
   EXPECT_EQ(Entries(root.path()), std::set<std::string>{"Out"});
   EXPECT_EQ(Entries(root.Path("Out")), std::set<std::string>{"Order.txt"});
-  EXPECT_EQ(Contents(root.Path("Out/Order.txt")), "P\r\n");
+  EXPECT_EQ(FreshContents(root.Path("Out/Order.txt")), "P\r\n");
 }
 
 TEST(Win32FileSystemTest, ListsEachDirectoryOnce) {
-  ScopedTempDir root;
-  WriteFile(root.Path("src/A.mod"), "");
-  Win32FileSystem fs;
-  ASSERT_EQ(Search(fs, root, "src", "a.mod"), "src\\A.mod");
-
-  // Entries made after the first look stay unseen by the same object.
-  WriteFile(root.Path("src/B.MOD"), "");
-  EXPECT_EQ(Search(fs, root, "src", "b.mod"), "-");
-  Win32FileSystem fresh;
-  EXPECT_EQ(Search(fresh, root, "src", "b.mod"), "src\\B.MOD");
+  test::ExpectEachDirectoryListedOnce<Win32FileSystem>();
 }
 
 TEST(Win32FileSystemTest, SymbolicLinksLeadWhereTheSystemLeads) {
@@ -359,9 +294,7 @@ TEST(Win32FileSystemTest, SymbolicLinksLeadWhereTheSystemLeads) {
   EXPECT_EQ(Search(fs, root, ".", "dir.mod"), "-");
   EXPECT_EQ(Search(fs, root, ".", "dangling.mod"), "-");
   EXPECT_EQ(Search(fs, root, "LINKED", "Inner.MOD"), "linked\\inner.mod");
-  const std::unique_ptr<ByteSource> file = Open(fs, root.Path("file.mod"));
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(ReadAll(*file), "MODULE real;");
+  EXPECT_EQ(Contents(fs, root.Path("file.mod")), "MODULE real;");
 }
 
 }  // namespace

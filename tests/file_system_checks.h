@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: Apache-2.0
+// Helpers for the tests of the system's own file systems (PosixFileSystem,
+// Win32FileSystem) in real temporary directories, and the checks that hold
+// alike for both.
+#ifndef M2ORDER_TESTS_FILE_SYSTEM_CHECKS_H_
+#define M2ORDER_TESTS_FILE_SYSTEM_CHECKS_H_
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/byte_source.h"
+#include "os/error.h"
+#include "os/file_system.h"
+#include "tests/test_support.h"
+
+namespace m2order::test {
+
+// Everything `source` delivers, read in chunks of at most `chunk` bytes. A
+// read error fails the test and ends the input.
+inline std::string ReadAll(ByteSource& source, std::size_t chunk = 4096) {
+  std::string all;
+  std::vector<char> buffer(chunk);
+  int error = 0;
+  for (;;) {
+    const long n = source.Read(buffer.data(), buffer.size(), &error);
+    EXPECT_GE(n, 0) << ErrorText(error);
+    if (n <= 0) return all;
+    all.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+}
+
+// OpenFile's answer, without its error.
+inline std::unique_ptr<ByteSource> Open(FileSystem& fs, std::string_view path) {
+  int error = 0;
+  return fs.OpenFile(path, &error);
+}
+
+// Everything the file at `path` holds, read through `fs`; "<none>" when `fs`
+// cannot open it.
+inline std::string Contents(FileSystem& fs, std::string_view path) {
+  const std::unique_ptr<ByteSource> file = Open(fs, path);
+  return file == nullptr ? "<none>" : ReadAll(*file);
+}
+
+// The path SearchDirectory finds for `fileName` in root/`directory`,
+// relative to `root`; "-" when it finds nothing.
+inline std::string Search(FileSystem& fs, const ScopedTempDir& root, std::string_view directory,
+                          std::string_view fileName) {
+  std::string found;
+  if (!fs.SearchDirectory(root.Path(directory), fileName, &found)) return "-";
+#ifdef _WIN32
+  // Windows writes every name of the path as the directory lists it, the
+  // temporary directory's own too.
+  const std::string prefix = fs.Resolve(root.path()) + "\\";
+#else
+  const std::string prefix = root.path() + "/";
+#endif
+  if (found.compare(0, prefix.size(), prefix) != 0) return "outside: " + found;
+  return found.substr(prefix.size());
+}
+
+// One search in a fresh temporary directory that holds a directory "src"
+// and `files`, each file holding its own name.
+struct SearchCase {
+  std::vector<std::string> files;
+  std::string directory;
+  std::string fileName;
+  std::string expected;  // as Search answers
+};
+
+template <typename NativeFileSystem>
+void ExpectSearches(const std::vector<SearchCase>& cases) {
+  for (const SearchCase& c : cases) {
+    SCOPED_TRACE(c.directory + " + " + c.fileName);
+    ScopedTempDir root;
+    MakeDirectories(root.Path("src"));
+    for (const std::string& file : c.files) WriteFile(root.Path(file), file);
+    NativeFileSystem fs;
+    EXPECT_EQ(Search(fs, root, c.directory, c.fileName), c.expected);
+  }
+}
+
+// An object lists each directory once: entries made after its first look
+// stay unseen by it, and a fresh object sees them.
+template <typename NativeFileSystem>
+void ExpectEachDirectoryListedOnce() {
+  ScopedTempDir root;
+  WriteFile(root.Path("src/A.mod"), "");
+  NativeFileSystem fs;
+  ASSERT_EQ(Search(fs, root, "src", "a.mod"), NativePath("src/A.mod"));
+
+  WriteFile(root.Path("src/B.MOD"), "");
+  EXPECT_EQ(Search(fs, root, "src", "b.mod"), "-");
+  NativeFileSystem fresh;
+  EXPECT_EQ(Search(fresh, root, "src", "b.mod"), NativePath("src/B.MOD"));
+}
+
+// Writes a file of 100 KiB to root/Big/Big.MOD and expects `fs` to open it
+// by a spelling in other letter case and with "\", to read it whole in
+// large chunks, and then to read it as ended.
+inline void ExpectBigFileReadWhole(FileSystem& fs, const ScopedTempDir& root) {
+  std::string big;
+  for (int i = 0; big.size() < 100 * 1024; ++i) big += "line " + std::to_string(i) + "\r\n";
+  WriteFile(root.Path("Big/Big.MOD"), big);
+
+  const std::unique_ptr<ByteSource> file = Open(fs, root.Path("big\\big.mod"));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(ReadAll(*file, 8192), big);
+  char byte;
+  int error = 0;
+  EXPECT_EQ(file->Read(&byte, 1, &error), 0);
+}
+
+}  // namespace m2order::test
+
+#endif  // M2ORDER_TESTS_FILE_SYSTEM_CHECKS_H_
