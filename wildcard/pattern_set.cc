@@ -212,12 +212,18 @@ std::uint32_t ChildBit(unsigned char c) { return std::uint32_t{1} << (c % 32); }
 void PatternSet::Add(std::string_view pattern) {
   // Each pattern in a string of its own: one string for all would, while
   // it grows, hold twice the patterns for a moment.
-  std::string& stored = patterns_.emplace_back();
-  stored.reserve(pattern.size());
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '*' && i > 0 && pattern[i - 1] == '*') continue;
-    stored.push_back(static_cast<char>(Folded(static_cast<unsigned char>(pattern[i]))));
+  // It is copied whole and then folded in place, as that writes each byte
+  // without checking the string's room.
+  std::string& stored = patterns_.emplace_back(pattern);
+  char* const text = stored.data();
+  std::size_t kept = 0;
+  char previous = '\0';
+  for (const char c : pattern) {
+    if (c == '*' && previous == '*') continue;
+    text[kept++] = static_cast<char>(Folded(static_cast<unsigned char>(c)));
+    previous = c;
   }
+  stored.resize(kept);
 }
 
 std::string_view PatternSet::Pattern(std::size_t i) const { return patterns_[i]; }
