@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <functional>
 
 #include "wildcard/wildcard.h"
 
@@ -82,36 +81,55 @@ unsigned char Folded(unsigned char byte) {
 
 bool IsWildcard(char c) { return c == '*' || c == '?'; }
 
-// Bytes of `text` packed into a word, folded, byte j of the window in bits
-// 8j to 8j+7, with a mask that is 0xFF for each byte taken: the first up to
-// 8 bytes (head), or the last up to 8 aligned at the word's top (tail).
-// With `wild`, "?" bytes are left out of the mask.
-struct Packed {
+// The first (head) or last (tail) up to 8 bytes of a name, folded, byte j
+// of the window in bits 8j to 8j+7; the tail's window is aligned at the
+// word's top.
+std::uint64_t NameHead(std::string_view name) {
   std::uint64_t bytes = 0;
-  std::uint64_t mask = 0;
+  for (std::size_t j = 0; j < std::min<std::size_t>(8, name.size()); ++j) {
+    bytes |= std::uint64_t{Folded(static_cast<unsigned char>(name[j]))} << (8 * j);
+  }
+  return bytes;
+}
+
+std::uint64_t NameTail(std::string_view name) {
+  std::uint64_t bytes = 0;
+  const std::size_t taken = std::min<std::size_t>(8, name.size());
+  for (std::size_t j = 8 - taken; j < 8; ++j) {
+    bytes |= std::uint64_t{Folded(static_cast<unsigned char>(name[name.size() + j - 8]))}
+             << (8 * j);
+  }
+  return bytes;
+}
+
+// A window of a pattern packed as NameHead and NameTail pack a name's, with
+// a mask that is 0xFF for each byte of the window other than "?".
+struct Packed {
+  std::uint64_t bytes;
+  std::uint64_t mask;
 };
 
-Packed PackHead(std::string_view text, bool wild) {
-  Packed packed;
-  for (std::size_t j = 0; j < std::min<std::size_t>(8, text.size()); ++j) {
-    if (wild && text[j] == '?') continue;
-    packed.bytes |= std::uint64_t{Folded(static_cast<unsigned char>(text[j]))} << (8 * j);
-    packed.mask |= std::uint64_t{0xFF} << (8 * j);
+// The bytes of `text`, at most 8 of a folded pattern, packed from byte
+// `first` of the word on.
+Packed PackPattern(std::string_view text, std::size_t first) {
+  constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+  std::uint64_t bytes = 0;
+  std::uint64_t mask = 0;
+  for (std::size_t j = 0; j < text.size(); ++j) {
+    bytes |= std::uint64_t{static_cast<unsigned char>(text[j])} << (8 * (first + j));
+    mask |= std::uint64_t{0xFF} << (8 * (first + j));
   }
-  return packed;
+  // The high bit of each byte of `differs` is set where the byte is not
+  // "?": adding 0x7F to its low 7 bits carries into the high bit unless
+  // they are all 0, and no byte carries into the next.
+  const std::uint64_t other = bytes ^ ('?' * kEveryByte);
+  const std::uint64_t differs = ((other & (0x7F * kEveryByte)) + 0x7F * kEveryByte) | other;
+  mask &= ((differs >> 7) & kEveryByte) * 0xFF;
+  return {bytes & mask, mask};
 }
 
-Packed PackTail(std::string_view text, bool wild) {
-  Packed packed;
-  const std::size_t taken = std::min<std::size_t>(8, text.size());
-  for (std::size_t j = 8 - taken; j < 8; ++j) {
-    const char c = text[text.size() + j - 8];
-    if (wild && c == '?') continue;
-    packed.bytes |= std::uint64_t{Folded(static_cast<unsigned char>(c))} << (8 * j);
-    packed.mask |= std::uint64_t{0xFF} << (8 * j);
-  }
-  return packed;
-}
+// The odd factor that Shape::Of multiplies its hash by after each byte.
+constexpr std::uint64_t kHashFactor = 0x517CC1B727220A95;
 
 // Most entries per 100 slots of an open-addressing table.
 constexpr std::size_t kMaxLoadPercent = 70;
@@ -126,56 +144,86 @@ std::size_t HomeSlot(std::uint64_t hash, std::size_t slots) {
   return static_cast<std::size_t>((mixed * slots) >> 32);
 }
 
-// How many pieces the runs of `pattern` have: every run of up to
-// kLiteralLength bytes whole, and every window of kLiteralLength bytes of a
-// longer one.
-std::size_t PieceCount(std::string_view pattern) {
-  std::size_t pieces = 0;
-  std::size_t run = 0;
-  for (const char c : pattern) {
-    run = IsWildcard(c) ? 0 : run + 1;
-    if (run == 1 || run > kLiteralLength) ++pieces;
-  }
-  return pieces;
-}
+}  // namespace
 
-// Calls visit(bytes, length) for the pieces of the runs of `pattern`, which
+// What Finish needs to know of a folded pattern, found in one pass over it.
+struct PatternSet::Shape {
+  std::uint32_t pattern;  // its index
+  std::uint64_t hash;     // of its bytes
+  std::size_t stars;
+  std::size_t marks;  // its "?" bytes
+  // How many pieces its runs have: every run of up to kLiteralLength bytes
+  // whole, and every window of kLiteralLength bytes of a longer one.
+  std::size_t pieces;
+  std::size_t headEnd;    // where its first "*" is; its size when it has none
+  std::size_t tailBegin;  // one past its last "*"; 0 when it has none
+
+  static Shape Of(std::uint32_t index, std::string_view pattern) {
+    Shape shape{index, 0, 0, 0, 0, pattern.size(), 0};
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+      const char c = pattern[i];
+      shape.hash = (std::rotl(shape.hash, 5) ^ static_cast<unsigned char>(c)) * kHashFactor;
+      if (c == '*') {
+        if (shape.stars++ == 0) shape.headEnd = i;
+        shape.tailBegin = i + 1;
+        run = 0;
+      } else if (c == '?') {
+        ++shape.marks;
+        run = 0;
+      } else if (++run == 1 || run > kLiteralLength) {
+        ++shape.pieces;
+      }
+    }
+    return shape;
+  }
+};
+
+namespace {
+
+// Calls visit(key, length) for the pieces of the runs of `pattern`, which
 // has `pieces` of them and is folded already, that are weighed: all of them,
-// or kPiecesWeighed spread evenly when there are more. The bytes are packed
-// as PackHead packs them.
+// or kPiecesWeighed spread evenly when there are more. The key holds the
+// piece's bytes from the top byte down, zeros after them, so that ordering
+// by key and length orders the texts.
 template <typename Visit>
 void ForEachWeighedPiece(std::string_view pattern, std::size_t pieces, Visit visit) {
   const std::size_t taken = std::min(pieces, kPiecesWeighed);
-  std::size_t index = 0;    // of the piece at hand, among all pieces
+  std::size_t index = 0;    // of the next piece, among all pieces
   std::size_t visited = 0;  // the next piece weighed is number visited * pieces / taken
-  for (std::size_t at = 0; at < pattern.size() && visited < taken;) {
-    if (IsWildcard(pattern[at])) {
-      ++at;
+  std::size_t weighed = 0;  // that number
+  const auto found = [&](std::uint64_t key, std::size_t length) {
+    if (index++ != weighed) return false;
+    visit(key, length);
+    if (++visited == taken) return true;
+    weighed = visited * pieces / taken;
+    return false;
+  };
+  std::uint64_t key = 0;
+  std::size_t run = 0;
+  for (const char c : pattern) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsWildcard(c)) {
+      if (run > 0 && run < kLiteralLength && found(key, run)) return;
+      key = 0;
+      run = 0;
       continue;
     }
-    std::size_t end = at;
-    while (end < pattern.size() && !IsWildcard(pattern[end])) ++end;
-    const std::size_t length = std::min(end - at, kLiteralLength);
-    std::uint64_t bytes = 0;
-    for (std::size_t j = 0; j < length; ++j) {
-      bytes |= std::uint64_t{static_cast<unsigned char>(pattern[at + j])} << (8 * j);
+    // A run's first kLiteralLength bytes fill the key from the top; each
+    // further byte moves its window on by one.
+    if (run < kLiteralLength) {
+      key |= std::uint64_t{byte} << (56 - 8 * run);
+    } else {
+      key = key << 8 | byte;
     }
-    // The windows of a long run, one byte further each time.
-    for (std::size_t last = at + length;; ++last) {
-      if (index++ == visited * pieces / taken) {
-        visit(bytes, length);
-        if (++visited == taken) break;
-      }
-      if (last == end) break;
-      bytes = bytes >> 8 | std::uint64_t{static_cast<unsigned char>(pattern[last])} << 56;
-    }
-    at = end;
+    if (++run >= kLiteralLength && found(key, kLiteralLength)) return;
   }
+  if (run > 0 && run < kLiteralLength) found(key, run);
 }
 
 // A piece, as weighed for every pattern that holds it.
 struct Piece {
-  std::uint64_t bytes;
+  std::uint64_t key;      // as ForEachWeighedPiece gives it
   std::uint32_t holders;  // how many patterns hold it
   // The last pattern, by its place among the patterns with a run, found to
   // hold it, so that a pattern that holds it twice counts once.
@@ -184,8 +232,7 @@ struct Piece {
 };
 static_assert(PatternSet::kMaxPatterns <= std::uint32_t{1} << 24, "lastHolder is too narrow");
 
-// A chosen literal, with its bytes packed the other way round (the first in
-// the top bits) so that ordering by key and length orders the texts.
+// A chosen literal, ordered as its text.
 struct Literal {
   std::uint64_t key;
   std::uint32_t length;
@@ -194,12 +241,6 @@ struct Literal {
     return key != other.key ? key < other.key : length < other.length;
   }
 };
-
-std::uint64_t SortKey(std::uint64_t bytes, std::size_t length) {
-  std::uint64_t key = 0;
-  for (std::size_t j = 0; j < length; ++j) key |= (bytes >> (8 * j) & 0xFF) << (56 - 8 * j);
-  return key;
-}
 
 // The trie edge into a state, as State::edge holds it.
 std::uint32_t EdgeKey(std::uint32_t parent, unsigned char c) { return (parent << 8 | c) + 1; }
@@ -239,27 +280,22 @@ void PatternSet::Finish() {
   std::vector<std::uint32_t> firstOfText(SlotsFor(count), 0);
   std::vector<std::uint32_t> exactLength;    // [n]: first "?"-only pattern of length n
   std::vector<std::uint32_t> atLeastLength;  // [n]: first of n "?" and some "*"
-  std::vector<std::uint32_t> withRun;
+  std::vector<Shape> withRun;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::string_view pattern = Pattern(i);
-    std::size_t slot = HomeSlot(std::hash<std::string_view>{}(pattern), firstOfText.size());
+    const Shape shape = Shape::Of(i, pattern);
+    std::size_t slot = HomeSlot(shape.hash, firstOfText.size());
     while (firstOfText[slot] != 0 && Pattern(firstOfText[slot] - 1) != pattern) {
       if (++slot == firstOfText.size()) slot = 0;
     }
     if (firstOfText[slot] != 0) continue;
     firstOfText[slot] = i + 1;
-    std::size_t stars = 0;
-    std::size_t marks = 0;
-    for (const char c : pattern) {
-      stars += c == '*';
-      marks += c == '?';
-    }
-    if (stars + marks == pattern.size()) {
-      std::vector<std::uint32_t>& byFixed = stars == 0 ? exactLength : atLeastLength;
-      if (byFixed.size() <= marks) byFixed.resize(marks + 1, count);
-      byFixed[marks] = std::min(byFixed[marks], i);
+    if (shape.pieces == 0) {
+      std::vector<std::uint32_t>& byFixed = shape.stars == 0 ? exactLength : atLeastLength;
+      if (byFixed.size() <= shape.marks) byFixed.resize(shape.marks + 1, count);
+      byFixed[shape.marks] = std::min(byFixed[shape.marks], i);
     } else {
-      withRun.push_back(i);
+      withRun.push_back(shape);
     }
   }
   firstOfText = {};
@@ -274,17 +310,13 @@ void PatternSet::Finish() {
   BuildKeyed(withRun);
 }
 
-void PatternSet::BuildKeyed(const std::vector<std::uint32_t>& withRun) {
+void PatternSet::BuildKeyed(const std::vector<Shape>& withRun) {
   // The distinct pieces weighed, counted in an open-addressing table of
   // their places + 1 (0 marking a free slot) sized for every piece weighed;
   // held[heldEnds[h - 1]] to held[heldEnds[h] - 1] are the pieces of the
   // h-th pattern with a run, by place.
-  std::vector<std::size_t> pieceCounts(withRun.size());
   std::size_t weighed = 0;
-  for (std::size_t holder = 0; holder < withRun.size(); ++holder) {
-    pieceCounts[holder] = PieceCount(Pattern(withRun[holder]));
-    weighed += std::min(pieceCounts[holder], kPiecesWeighed);
-  }
+  for (const Shape& shape : withRun) weighed += std::min(shape.pieces, kPiecesWeighed);
   std::vector<std::uint32_t> slots(SlotsFor(weighed), 0);
   std::vector<Piece> pieces;
   std::vector<std::uint32_t> held;
@@ -292,12 +324,12 @@ void PatternSet::BuildKeyed(const std::vector<std::uint32_t>& withRun) {
   held.reserve(weighed);
   heldEnds.reserve(withRun.size());
   for (std::uint32_t holder = 0; holder < withRun.size(); ++holder) {
-    ForEachWeighedPiece(Pattern(withRun[holder]), pieceCounts[holder],
-                        [&](std::uint64_t bytes, std::size_t length) {
-                          std::size_t slot = HomeSlot(bytes ^ length, slots.size());
+    ForEachWeighedPiece(Pattern(withRun[holder].pattern), withRun[holder].pieces,
+                        [&](std::uint64_t key, std::size_t length) {
+                          std::size_t slot = HomeSlot(key ^ length, slots.size());
                           for (; slots[slot] != 0; slot = slot + 1 == slots.size() ? 0 : slot + 1) {
                             Piece& piece = pieces[slots[slot] - 1];
-                            if (piece.bytes != bytes || piece.length != length) continue;
+                            if (piece.key != key || piece.length != length) continue;
                             if (piece.lastHolder != holder) {
                               ++piece.holders;
                               piece.lastHolder = holder;
@@ -305,14 +337,13 @@ void PatternSet::BuildKeyed(const std::vector<std::uint32_t>& withRun) {
                             }
                             return;
                           }
-                          pieces.push_back({bytes, 1, holder, static_cast<std::uint32_t>(length)});
+                          pieces.push_back({key, 1, holder, static_cast<std::uint32_t>(length)});
                           slots[slot] = static_cast<std::uint32_t>(pieces.size());
                           held.push_back(static_cast<std::uint32_t>(pieces.size() - 1));
                         });
     heldEnds.push_back(static_cast<std::uint32_t>(held.size()));
   }
   slots = {};
-  pieceCounts = {};
 
   // Each pattern's literal: the piece of it that the fewest patterns hold,
   // the longer one on a tie, the first weighed on a tie of both.
@@ -339,8 +370,7 @@ void PatternSet::BuildKeyed(const std::vector<std::uint32_t>& withRun) {
   for (const std::uint32_t piece : chosen) {
     if (literalOfPiece[piece] == kUnnumbered) {
       literalOfPiece[piece] = 0;
-      literals.push_back(
-          {SortKey(pieces[piece].bytes, pieces[piece].length), pieces[piece].length, piece});
+      literals.push_back({pieces[piece].key, pieces[piece].length, piece});
     }
   }
   std::sort(literals.begin(), literals.end());
@@ -408,16 +438,16 @@ void PatternSet::BuildKeyed(const std::vector<std::uint32_t>& withRun) {
   keyed_.resize(withRun.size());
   std::vector<std::uint32_t> next(literalStarts_.begin(), literalStarts_.end() - 1);
   for (std::size_t holder = 0; holder < withRun.size(); ++holder) {
-    const std::string_view pattern = Pattern(withRun[holder]);
-    const std::size_t firstStar = pattern.find('*');
-    const bool hasStar = firstStar != std::string_view::npos;
-    const std::size_t fixed =
-        pattern.size() - static_cast<std::size_t>(std::count(pattern.begin(), pattern.end(), '*'));
-    const Packed head = PackHead(pattern.substr(0, firstStar), true);
-    const Packed tail = PackTail(hasStar ? pattern.substr(pattern.rfind('*') + 1) : pattern, true);
+    const Shape& shape = withRun[holder];
+    const std::string_view pattern = Pattern(shape.pattern);
+    const std::size_t fixed = pattern.size() - shape.stars;
+    const std::size_t headLength = std::min<std::size_t>(8, shape.headEnd);
+    const std::size_t tailLength = std::min<std::size_t>(8, pattern.size() - shape.tailBegin);
+    const Packed head = PackPattern(pattern.substr(0, headLength), 0);
+    const Packed tail = PackPattern(pattern.substr(pattern.size() - tailLength), 8 - tailLength);
     Keyed& keyed = keyed_[next[literalOfPiece[chosen[holder]]]++];
-    keyed.pattern = withRun[holder];
-    keyed.lengths = {fixed, hasStar ? SIZE_MAX : fixed};
+    keyed.pattern = shape.pattern;
+    keyed.lengths = {fixed, shape.stars > 0 ? SIZE_MAX : fixed};
     keyed.headBytes = head.bytes;
     keyed.headMask = head.mask;
     keyed.tailBytes = tail.bytes;
@@ -489,8 +519,8 @@ std::size_t PatternSet::FirstMatch(std::string_view name) const {
     // the first that matches or the answer found by length.
     const auto later = [](const Cursor& a, const Cursor& b) { return a.pattern > b.pattern; };
     std::make_heap(cursors.begin(), cursors.end(), later);
-    const std::uint64_t head = PackHead(name, false).bytes;
-    const std::uint64_t tail = PackTail(name, false).bytes;
+    const std::uint64_t head = NameHead(name);
+    const std::uint64_t tail = NameTail(name);
     while (!cursors.empty() && cursors.front().pattern < best) {
       std::pop_heap(cursors.begin(), cursors.end(), later);
       Cursor& cursor = cursors.back();

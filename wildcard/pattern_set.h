@@ -55,8 +55,9 @@ class PatternSet {
   struct Keyed {
     std::uint32_t pattern;  // its index
     LengthRange lengths;    // the name lengths it can match
-    // Its first and last up to 8 bytes (see PackHead and PackTail): the name
-    // packed the same way, and-ed with the mask, must give these bytes.
+    // Its first and last up to 8 bytes, packed as a name's are (see
+    // NameHead and NameTail): the name's, and-ed with the mask, must give
+    // these bytes.
     std::uint64_t headBytes;
     std::uint64_t headMask;
     std::uint64_t tailBytes;
@@ -83,9 +84,11 @@ class PatternSet {
   // The state after `state` reads byte `c` along a trie edge; 0 when there
   // is no such edge (no edge leads back to the root).
   std::uint32_t Child(std::uint32_t state, unsigned char c) const;
+  // What Finish measures of a pattern (see the .cc).
+  struct Shape;
   // Sorts the patterns with a run into keyed_, each under its chosen literal
   // (see the .cc), and builds the automaton over those literals.
-  void BuildKeyed(const std::vector<std::uint32_t>& withRun);
+  void BuildKeyed(const std::vector<Shape>& withRun);
 
   // The patterns, each with letters folded and runs of "*" made one "*",
   // which WildcardMatch treats alike.
