@@ -26,6 +26,13 @@ std::uint32_t CountNonEmptyLines(LineReader& reader) {
 
 }  // namespace
 
+RedirectionTable::RedirectionTable() {
+  patterns_.reserve(kRedirections);
+  patternSet_.Reserve(kRedirections);
+  directories_.reserve(kRedirections);
+  lines_.reserve(kRedirections);
+}
+
 void RedirectionTable::Add(std::string_view pattern, std::vector<std::string> directories,
                            std::uint32_t line) {
   patterns_.emplace_back(pattern);

@@ -24,6 +24,10 @@ inline constexpr std::string_view kRedirectionFile = "VESK.RED";
 
 class RedirectionTable {
  public:
+  // Room for every redirection is set aside at once, untouched until used,
+  // so that the table never moves what it holds as it grows.
+  RedirectionTable();
+
   // Appends a redirection: `pattern`, and `directories` to search in their
   // order, read from line `line` of the redirection file (0 for none).
   // REQUIRES: size() < kRedirections.

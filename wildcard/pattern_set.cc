@@ -321,6 +321,7 @@ void PatternSet::BuildKeyed(const std::vector<Shape>& withRun) {
   std::vector<Piece> pieces;
   std::vector<std::uint32_t> held;
   std::vector<std::uint32_t> heldEnds;
+  pieces.reserve(weighed);
   held.reserve(weighed);
   heldEnds.reserve(withRun.size());
   for (std::uint32_t holder = 0; holder < withRun.size(); ++holder) {

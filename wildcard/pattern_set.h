@@ -31,6 +31,9 @@ class PatternSet {
   // REQUIRES: size() < kMaxPatterns.
   void Add(std::string_view pattern);
 
+  // Sets room aside for `patterns` patterns in all, as vector::reserve does.
+  void Reserve(std::size_t patterns) { patterns_.reserve(patterns); }
+
   // Builds the look-up structures over every pattern added so far; called
   // again after further Adds, builds them anew.
   void Finish();
