@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "driver/imports.h"
 #include "os/error.h"
 #include "text/text.h"
+#include "text/words.h"
 
 namespace m2order {
 
@@ -20,7 +20,7 @@ ModuleIndex ModuleTable::FindOrAdd(std::string_view name) {
   // Names are compared only where the top 16 bits of the hash, which the
   // place (its low bits) doesn't tell, agree: that keeps the look-up out of
   // the entries of other names.
-  const std::size_t hash = std::hash<std::string_view>()(name);
+  const std::uint64_t hash = HashWords(name);
   const auto hashBits = static_cast<std::uint16_t>(hash >> (8 * sizeof hash - 16));
   std::size_t place = hash % kPlaces;
   for (; byName_[place].slotPlusOne != 0; place = (place + 1) % kPlaces) {

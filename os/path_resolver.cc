@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/words.h"
+
 namespace m2order {
 namespace {
 
@@ -15,34 +17,6 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighBits = 0x80 * kOnes;
-
-// Eight bytes of `text` from `at` on as one word, for `at` below its size:
-// read word by word so, the text's bytes all go into the words. A word of
-// a text of eight bytes or more is its eight bytes from `at`, the last one
-// overlapping the one before rather than running past the end; a shorter
-// text gives one word of its bytes in places that depend on its size.
-// Texts of one size thus give equal words iff they are equal; where the
-// bytes go in a word does not matter.
-std::uint64_t WordAt(std::string_view text, std::size_t at) {
-  const char* data = text.data();
-  const std::size_t size = text.size();
-  std::uint64_t word = 0;
-  if (size >= sizeof word) {
-    std::memcpy(&word, data + std::min(at, size - sizeof word), sizeof word);
-  } else if (size >= sizeof(std::uint32_t)) {
-    std::uint32_t low;
-    std::uint32_t high;
-    std::memcpy(&low, data, sizeof low);
-    std::memcpy(&high, data + size - sizeof high, sizeof high);
-    word = low | std::uint64_t{high} << 32;
-  } else {
-    const auto byte = [data](std::size_t i) {
-      return std::uint64_t{static_cast<unsigned char>(data[i])};
-    };
-    word = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
-  }
-  return word;
-}
 
 // `word` with the ASCII letters in it made lower case, all eight bytes at
 // once. Only the 52 ASCII letters fold; bytes from 0x80 up are parts of
@@ -70,20 +44,6 @@ bool HasSeparator(std::string_view text) {
     if (HasByte(word, '/') || HasByte(word, '\\')) return true;
   }
   return false;
-}
-
-// A hash of `text`, eight bytes at a time, each word passed through
-// `transform` first.
-template <typename Transform>
-std::uint64_t HashWords(std::string_view text, Transform transform) {
-  constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
-  std::uint64_t hash = text.size();
-  for (std::size_t at = 0; at < text.size(); at += sizeof(std::uint64_t)) {
-    hash = (hash ^ transform(WordAt(text, at))) * kMultiplier;
-  }
-  // The multiplications mix each word into the high bits only; the low half
-  // gets them too.
-  return hash ^ (hash >> 32);
 }
 
 // Names equal with letters folded hash alike.
@@ -180,10 +140,6 @@ struct PathResolver::Listing final : Entries {
   std::vector<Slot> slots;  // a power of two of them
   int shift = 63;           // 64 less the number of bits of a place
 };
-
-std::size_t PathResolver::PathHash::operator()(std::string_view path) const {
-  return HashWords(path, [](std::uint64_t word) { return word; });
-}
 
 PathResolver::PathResolver(Platform& platform, char separator)
     : platform_(platform), separator_(separator) {}

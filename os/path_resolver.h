@@ -24,6 +24,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "text/words.h"
+
 namespace m2order {
 
 // What a directory listing tells about one entry.
@@ -128,18 +130,12 @@ class PathResolver {
   // when the directory cannot be read.
   const Listing* ListDirectory(std::string_view directory);
 
-  // Lets the maps below be searched with a string_view.
-  struct PathHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view path) const;
-  };
-
   Platform& platform_;
   const char separator_;
-  std::unordered_map<std::string, std::unique_ptr<Listing>, PathHash, std::equal_to<>> listings_;
-  std::unordered_map<std::string, Prefix, PathHash, std::equal_to<>> prefixes_;
+  std::unordered_map<std::string, std::unique_ptr<Listing>, TextHash, std::equal_to<>> listings_;
+  std::unordered_map<std::string, Prefix, TextHash, std::equal_to<>> prefixes_;
   // Directories as ResolveIn was given them, and their prefixes in prefixes_.
-  std::unordered_map<std::string, Prefix*, PathHash, std::equal_to<>> directories_;
+  std::unordered_map<std::string, Prefix*, TextHash, std::equal_to<>> directories_;
   // The last resolution given out; at first that of "", the current
   // directory.
   Resolution answer_;

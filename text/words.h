@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: Apache-2.0
+// Texts read eight bytes at a time: for hashing names and paths and
+// comparing them a word at a time.
+#ifndef M2ORDER_TEXT_WORDS_H_
+#define M2ORDER_TEXT_WORDS_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace m2order {
+
+// Eight bytes of `text` from `at` on as one word, for `at` below its size:
+// read word by word so, the text's bytes all go into the words. A word of
+// a text of eight bytes or more is its eight bytes from `at`, the last one
+// overlapping the one before rather than running past the end; a shorter
+// text gives one word of its bytes in places that depend on its size.
+// Texts of one size thus give equal words iff they are equal; where the
+// bytes go in a word does not matter.
+inline std::uint64_t WordAt(std::string_view text, std::size_t at) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::uint64_t word = 0;
+  if (size >= sizeof word) {
+    std::memcpy(&word, data + std::min(at, size - sizeof word), sizeof word);
+  } else if (size >= sizeof(std::uint32_t)) {
+    std::uint32_t low;
+    std::uint32_t high;
+    std::memcpy(&low, data, sizeof low);
+    std::memcpy(&high, data + size - sizeof high, sizeof high);
+    word = low | std::uint64_t{high} << 32;
+  } else {
+    const auto byte = [data](std::size_t i) {
+      return std::uint64_t{static_cast<unsigned char>(data[i])};
+    };
+    word = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+  }
+  return word;
+}
+
+// A hash of `text`, eight bytes at a time, each word passed through
+// `transform` first.
+template <typename Transform>
+std::uint64_t HashWords(std::string_view text, Transform transform) {
+  constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
+  std::uint64_t hash = text.size();
+  for (std::size_t at = 0; at < text.size(); at += sizeof(std::uint64_t)) {
+    hash = (hash ^ transform(WordAt(text, at))) * kMultiplier;
+  }
+  // The multiplications mix each word into the high bits only; the low half
+  // gets them too.
+  return hash ^ (hash >> 32);
+}
+
+// A hash of `text` as it is.
+inline std::uint64_t HashWords(std::string_view text) {
+  return HashWords(text, [](std::uint64_t word) { return word; });
+}
+
+// HashWords for hash tables keyed by text, which it lets be searched with
+// a string_view.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return HashWords(text); }
+};
+
+}  // namespace m2order
+
+#endif  // M2ORDER_TEXT_WORDS_H_
