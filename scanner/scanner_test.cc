@@ -40,10 +40,9 @@ std::string Shown(const std::string& s) {
 // why the scanning stopped ("|end", "|mark" for a 0x1A, "|long N", "|error
 // E"), then what the end left open ("|comment N", "|pragma N", "|section
 // N"). Line numbers are shown less `lineOffset`.
-std::string ScanAndStop(const std::string& source, std::size_t chunk,
+std::string ScanAndStop(Scanner& scanner, const std::string& source, std::size_t chunk,
                         std::size_t failAt = std::string::npos, std::uint32_t lineOffset = 0) {
   test::StringSource bytes(source, chunk, failAt);
-  Scanner scanner;
   scanner.Start(bytes);
   std::string rendered = test::Tokens(scanner);
   switch (scanner.stop()) {
@@ -75,6 +74,12 @@ std::string ScanAndStop(const std::string& source, std::size_t chunk,
       break;
   }
   return rendered;
+}
+
+std::string ScanAndStop(const std::string& source, std::size_t chunk,
+                        std::size_t failAt = std::string::npos, std::uint32_t lineOffset = 0) {
+  Scanner scanner;
+  return ScanAndStop(scanner, source, chunk, failAt, lineOffset);
 }
 
 void ExpectScans(const Case* begin, const Case* end, std::size_t limit = 512) {
@@ -242,6 +247,46 @@ TEST(ScannerTest, CommentsAcrossBlocks) {
       SCOPED_TRACE(std::to_string(chunk) + ": " + Shown(c.source));
       EXPECT_EQ(ScanAndStop(c.source, chunk), c.tokens);
     }
+  }
+}
+
+TEST(ScannerTest, CommentLinesEndingAnywhereInAChunk) {
+  // The lines of a comment are passed by their LFs, which are looked for a
+  // chunk of bytes at a time. The comment starts at each offset in a chunk,
+  // and its lines' LFs fall at each offset and on the chunks' edges. The
+  // line that is too long tells how many lines were counted before it.
+  for (std::size_t shift = 0; shift < 130; ++shift) {
+    for (const std::size_t length : {0, 1, 15, 62, 63, 64, 65, 127, 1022, 1023}) {
+      for (const std::string lineEnd : {"\n", "\r\n"}) {
+        std::string comment = std::string(shift, ' ') + "(*\n";
+        for (int i = 0; i < 6; ++i) comment += std::string(length, 'c') + lineEnd;
+        SCOPED_TRACE(std::to_string(shift) + " then lines of " + std::to_string(length) + ": " +
+                     Shown(lineEnd));
+        EXPECT_EQ(ScanAndStop(comment + "*) A", 1 << 20), "[A]|end");
+        EXPECT_EQ(ScanAndStop(comment + std::string(1024, 'x') + "\n*) A", 1 << 20),
+                  "|long 8|comment 1");
+      }
+    }
+  }
+}
+
+TEST(ScannerTest, BytesOfAnEarlierSourceStayUnread) {
+  // The scanner keeps its block from one source to the next: the line ends
+  // and comment marks that an earlier source left behind the end of a
+  // shorter one must not count. The LFs of lines passed inside a comment
+  // are left as they were.
+  const std::string earlier = "(*" + std::string(100, '\n') + "*) Z";
+  const Case cases[] = {
+      {"(*\nabc", "|end|comment 1"},
+      {"(*\n", "|end|comment 1"},
+      {"A (* b\n c\r", "[A]|end|comment 1"},
+      {"<* IF x *>\n", "|end|section 1"},
+  };
+  Scanner scanner;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.source));
+    ASSERT_EQ(ScanAndStop(scanner, earlier, 1 << 20), "[Z]|end");
+    EXPECT_EQ(ScanAndStop(scanner, c.source, 1 << 20), c.tokens);
   }
 }
 
