@@ -49,8 +49,11 @@ std::uint64_t HashWords(std::string_view text, Transform transform) {
   for (std::size_t at = 0; at < text.size(); at += sizeof(std::uint64_t)) {
     hash = (hash ^ transform(WordAt(text, at))) * kMultiplier;
   }
-  // The multiplications mix each word into the high bits only; the low half
-  // gets them too.
+  // The multiplications mix each word into the bits above its own only:
+  // one more round spreads them over all 64, so that tables may take a
+  // place from any of them.
+  hash ^= hash >> 32;
+  hash *= 0xd6e8feb86659fd93ull;
   return hash ^ (hash >> 32);
 }
 
