@@ -28,7 +28,10 @@ std::string Shown(const std::string& s) {
     if (c == '\n') {
       shown += "\\n";
     } else if (static_cast<unsigned char>(c) < 0x20) {
-      shown += "\\x" + std::to_string(static_cast<unsigned char>(c));
+      constexpr char kHex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += kHex[static_cast<unsigned char>(c) >> 4];
+      shown += kHex[static_cast<unsigned char>(c) & 0xf];
     } else {
       shown += c;
     }
