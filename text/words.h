@@ -12,8 +12,9 @@
 
 namespace m2order {
 
-// Eight bytes of `text` from `at` on as one word, for `at` below its size:
-// read word by word so, the text's bytes all go into the words. A word of
+// Eight bytes of `text` from `at` on as one word, for `at` below its size.
+// Read word by word, from 0 in steps of eight, a text gives all its bytes
+// to its words. A word of
 // a text of eight bytes or more is its eight bytes from `at`, the last one
 // overlapping the one before rather than running past the end; a shorter
 // text gives one word of its bytes in places that depend on its size.
