@@ -41,6 +41,33 @@ inline std::uint64_t WordAt(std::string_view text, std::size_t at) {
   return word;
 }
 
+inline constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+inline constexpr std::uint64_t kHighBits = 0x80 * kOnes;
+
+// `word` with the ASCII letters in it made lower case, all eight bytes at
+// once. Only the 52 ASCII letters fold; bytes from 0x80 up are parts of
+// other characters and stay as they are.
+inline std::uint64_t FoldWord(std::uint64_t word) {
+  // Each byte's low seven bits plus these carry into its high bit, and no
+  // further, when they are at least 'A' and more than 'Z' respectively.
+  const std::uint64_t low = word & ~kHighBits;
+  const std::uint64_t fromA = low + (0x80 - 'A') * kOnes;
+  const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+  const std::uint64_t upper = fromA & ~pastZ & ~word & kHighBits;
+  return word | (upper >> 2);  // 0x80 >> 2 is the bit that makes 'A' 'a'
+}
+
+// True when `a` and `b` are equal with the ASCII letters of both folded.
+inline bool FoldedEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t at = 0; at < a.size(); at += sizeof(std::uint64_t)) {
+    const std::uint64_t x = WordAt(a, at);
+    const std::uint64_t y = WordAt(b, at);
+    if (x != y && FoldWord(x) != FoldWord(y)) return false;
+  }
+  return true;
+}
+
 // A hash of `text`, eight bytes at a time, each word passed through
 // `transform` first.
 template <typename Transform>

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "text/words.h"
+
 namespace m2order {
 
 namespace {
@@ -23,14 +25,27 @@ bool MatchesPlain(std::string_view name, std::string_view pattern) {
   return true;
 }
 
+// The first place from `from` on where `segment`, which holds no "*" and is
+// not empty, matches `name`; npos when there is none.
+std::size_t FindSegment(std::string_view name, std::size_t from, std::string_view segment) {
+  const bool plain = segment.find('?') == std::string_view::npos;
+  const bool anyFirst = segment[0] == '?';
+  const unsigned char first = Folded(segment[0]);
+  for (std::size_t at = from; segment.size() <= name.size() - at; ++at) {
+    if (!anyFirst && Folded(name[at]) != first) continue;
+    const std::string_view window = name.substr(at, segment.size());
+    if (plain ? FoldedEqual(window, segment) : MatchesPlain(window, segment)) return at;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 bool WildcardMatch(std::string_view name, std::string_view pattern) {
-  // What follows the last "*" can only match the end of the name: settle it
-  // first, so that a long last segment is compared once rather than at every
-  // position the scan below would try it.
   const std::size_t lastStar = pattern.rfind('*');
   if (lastStar == std::string_view::npos) return MatchesPlain(name, pattern);
+  // What follows the last "*" can only match the end of the name, and what
+  // comes before the first "*" only its start.
   const std::size_t tail = pattern.size() - lastStar - 1;
   if (tail > name.size() ||
       !MatchesPlain(name.substr(name.size() - tail), pattern.substr(lastStar + 1))) {
@@ -38,34 +53,29 @@ bool WildcardMatch(std::string_view name, std::string_view pattern) {
   }
   name.remove_suffix(tail);
   pattern.remove_suffix(tail);
-
-  // Greedy scan with a single backtrack point: only the most recent "*"
-  // matters, because any earlier star can absorb whatever a later retry
-  // would have given it. On a mismatch the latest star takes one more name
-  // character and the pattern resumes right after it. Each star position is
-  // retried at most name.size() times, which bounds the work by the product
-  // of the lengths.
-  constexpr std::size_t kNoStar = std::string_view::npos;
-  std::size_t n = 0;
-  std::size_t p = 0;
-  std::size_t afterStar = kNoStar;
-  std::size_t starName = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      afterStar = ++p;
-      starName = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || Folded(pattern[p]) == Folded(name[n]))) {
-      ++p;
-      ++n;
-    } else if (afterStar != kNoStar) {
-      p = afterStar;
-      n = ++starName;
-    } else {
-      return false;
-    }
+  const std::size_t firstStar = pattern.find('*');
+  if (firstStar > name.size() ||
+      !MatchesPlain(name.substr(0, firstStar), pattern.substr(0, firstStar))) {
+    return false;
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+
+  // Each segment between two stars is matched at the first place where it
+  // fits after the segment before it: a later place would only leave less
+  // of the name to the segments after it, and the last star takes whatever
+  // is left. A segment is tried at each place until it fits, which bounds
+  // the work by the product of the lengths; it is compared eight bytes at a
+  // time when it holds no "?".
+  std::size_t n = firstStar;
+  for (std::size_t star = firstStar; star != lastStar;) {
+    const std::size_t next = pattern.find('*', star + 1);
+    const std::string_view segment = pattern.substr(star + 1, next - star - 1);
+    star = next;
+    if (segment.empty()) continue;
+    const std::size_t at = FindSegment(name, n, segment);
+    if (at == std::string_view::npos) return false;
+    n = at + segment.size();
+  }
+  return true;
 }
 
 }  // namespace m2order

@@ -95,6 +95,17 @@ TEST(WildcardMatchTest, Table) {
       {"\xe4", "?", true},
       {"\x80", "\xa0", false},
       {"\xff", "\xdf", false},
+      // Segments of eight characters and more, compared a word at a time.
+      {"xxModuleNameyy", "*modulename*", true},
+      {"xxModuleNameyy", "*modulenamf*", false},
+      {"xxModuleNameyy", "*nodulename*", false},
+      {"xxMODULE\xe4NAMEyy", "*module\xc4name*", false},
+      {"xxMODULE\xe4NAMEyy", "*module\xe4name*", true},
+      {"xxModuleNameyy", "*module?ame*", true},
+      {"abcdefghabcdefghX", "*abcdefghX", true},
+      {"abcdefghabcdefgh", "*bcdefgha*gh", true},
+      {"abcdefghabcdefgh", "*bcdefghac*", false},
+      {"AaAaAaAaAaAaAaAaB", "*aaaaaaaab*", true},
       // NUL is an ordinary byte.
       {"a\0b"sv, "a?b", true},
       {"a\0b"sv, "A\0B"sv, true},
