@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "text/words.h"
 #include "wildcard/wildcard.h"
 
 // How a look-up avoids walking the table.
@@ -75,10 +76,6 @@ constexpr std::size_t kBlock = 16;
 // stays cheap for patterns of thousands of bytes.
 constexpr std::size_t kPiecesWeighed = 32;
 
-unsigned char Folded(unsigned char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
-}
-
 bool IsWildcard(char c) { return c == '*' || c == '?'; }
 
 // The first (head) or last (tail) up to 8 bytes of a name, folded, byte j
@@ -87,7 +84,7 @@ bool IsWildcard(char c) { return c == '*' || c == '?'; }
 std::uint64_t NameHead(std::string_view name) {
   std::uint64_t bytes = 0;
   for (std::size_t j = 0; j < std::min<std::size_t>(8, name.size()); ++j) {
-    bytes |= std::uint64_t{Folded(static_cast<unsigned char>(name[j]))} << (8 * j);
+    bytes |= std::uint64_t{FoldedForMatch(name[j])} << (8 * j);
   }
   return bytes;
 }
@@ -96,8 +93,7 @@ std::uint64_t NameTail(std::string_view name) {
   std::uint64_t bytes = 0;
   const std::size_t taken = std::min<std::size_t>(8, name.size());
   for (std::size_t j = 8 - taken; j < 8; ++j) {
-    bytes |= std::uint64_t{Folded(static_cast<unsigned char>(name[name.size() + j - 8]))}
-             << (8 * j);
+    bytes |= std::uint64_t{FoldedForMatch(name[name.size() + j - 8])} << (8 * j);
   }
   return bytes;
 }
@@ -112,7 +108,6 @@ struct Packed {
 // The bytes of `text`, at most 8 of a folded pattern, packed from byte
 // `first` of the word on.
 Packed PackPattern(std::string_view text, std::size_t first) {
-  constexpr std::uint64_t kEveryByte = 0x0101010101010101;
   std::uint64_t bytes = 0;
   std::uint64_t mask = 0;
   for (std::size_t j = 0; j < text.size(); ++j) {
@@ -122,9 +117,9 @@ Packed PackPattern(std::string_view text, std::size_t first) {
   // The high bit of each byte of `differs` is set where the byte is not
   // "?": adding 0x7F to its low 7 bits carries into the high bit unless
   // they are all 0, and no byte carries into the next.
-  const std::uint64_t other = bytes ^ ('?' * kEveryByte);
-  const std::uint64_t differs = ((other & (0x7F * kEveryByte)) + 0x7F * kEveryByte) | other;
-  mask &= ((differs >> 7) & kEveryByte) * 0xFF;
+  const std::uint64_t other = bytes ^ ('?' * kOnes);
+  const std::uint64_t differs = ((other & (0x7F * kOnes)) + 0x7F * kOnes) | other;
+  mask &= ((differs >> 7) & kOnes) * 0xFF;
   return {bytes & mask, mask};
 }
 
@@ -261,7 +256,7 @@ void PatternSet::Add(std::string_view pattern) {
   char previous = '\0';
   for (const char c : pattern) {
     if (c == '*' && previous == '*') continue;
-    text[kept++] = static_cast<char>(Folded(static_cast<unsigned char>(c)));
+    text[kept++] = static_cast<char>(FoldedForMatch(c));
     previous = c;
   }
   stored.resize(kept);
@@ -492,7 +487,7 @@ std::size_t PatternSet::FirstMatch(std::string_view name) const {
     cursors.clear();
     std::uint32_t state = 0;
     for (const char c : name) {
-      const unsigned char byte = Folded(static_cast<unsigned char>(c));
+      const unsigned char byte = FoldedForMatch(c);
       for (;;) {
         const std::uint32_t child = Child(state, byte);
         if (child != 0 || state == 0) {

@@ -9,18 +9,11 @@ namespace m2order {
 
 namespace {
 
-// Compares through unsigned char so that bytes 0x80-0xFF stay distinct from
-// everything else whatever the signedness of char.
-unsigned char Folded(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x61 && byte <= 0x7A ? static_cast<unsigned char>(byte - 0x20) : byte;
-}
-
 // True when `pattern`, which holds no "*", matches `name` character by character.
 bool MatchesPlain(std::string_view name, std::string_view pattern) {
   if (name.size() != pattern.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (pattern[i] != '?' && Folded(pattern[i]) != Folded(name[i])) return false;
+    if (pattern[i] != '?' && FoldedForMatch(pattern[i]) != FoldedForMatch(name[i])) return false;
   }
   return true;
 }
@@ -30,9 +23,9 @@ bool MatchesPlain(std::string_view name, std::string_view pattern) {
 std::size_t FindSegment(std::string_view name, std::size_t from, std::string_view segment) {
   const bool plain = segment.find('?') == std::string_view::npos;
   const bool anyFirst = segment[0] == '?';
-  const unsigned char first = Folded(segment[0]);
+  const unsigned char first = FoldedForMatch(segment[0]);
   for (std::size_t at = from; segment.size() <= name.size() - at; ++at) {
-    if (!anyFirst && Folded(name[at]) != first) continue;
+    if (!anyFirst && FoldedForMatch(name[at]) != first) continue;
     const std::string_view window = name.substr(at, segment.size());
     if (plain ? FoldedEqual(window, segment) : MatchesPlain(window, segment)) return at;
   }

@@ -15,6 +15,13 @@ namespace m2order {
 // proportional to the product of the two lengths.
 bool WildcardMatch(std::string_view name, std::string_view pattern);
 
+// A byte as WildcardMatch compares it: the letters a-z folded onto A-Z,
+// every other byte as it is.
+constexpr unsigned char FoldedForMatch(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
+}
+
 }  // namespace m2order
 
 #endif  // M2ORDER_WILDCARD_WILDCARD_H_
