@@ -26,7 +26,7 @@ runs="${RUNS:-10}"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DM2ORDER_BENCH=ON -DM2ORDER_TESTS=OFF \
   >/dev/null
-cmake --build "$build" -j >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
 tool="$build/m2order"
 floor="$build/bench/m2order_floor"
 

@@ -26,7 +26,7 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
   CXX=clang++ cmake -S . -B "$build" -DM2ORDER_FUZZ=ON -DM2ORDER_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
 fi
-cmake --build "$build" -j || exit 1
+cmake --build "$build" -j "$(nproc)" || exit 1
 
 # Longest input per target: a source line stops at 1024 characters and a
 # redirection line at 4096, so the inputs need only go a little past them;
