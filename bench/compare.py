@@ -9,7 +9,7 @@ PATH each round is one hyperfine call over all the commands (N runs each,
 without a shell), and the order of the commands turns around from round to
 round; without it the commands take turns run by run. Either way they share
 whatever load the machine has. The medians are over all the runs of all the
-rounds; the first command is compared with the last one.
+rounds; the first command is compared with each of the others.
 """
 
 import argparse
@@ -68,11 +68,11 @@ def main():
     times = timer(commands, args.directory, args.rounds, args.runs, args.warmup)
     medians = [statistics.median(t) * 1000 for t in times]
     for label, median, t in zip(labels, medians, times):
-        print("  %-8s median %8.2f ms   min %8.2f ms   (%d runs)"
+        print("  %-10s median %8.2f ms   min %8.2f ms   (%d runs)"
               % (label, median, min(t) * 1000, len(t)))
-    print("  %s/%s %.2f, %s-%s %+.2f ms"
-          % (labels[0], labels[-1], medians[0] / medians[-1], labels[0], labels[-1],
-             medians[0] - medians[-1]))
+    for label, median in zip(labels[1:], medians[1:]):
+        print("  %s/%s %.2f, %s-%s %+.2f ms"
+              % (labels[0], label, medians[0] / median, labels[0], label, medians[0] - median))
 
 
 if __name__ == "__main__":

@@ -1,18 +1,25 @@
 // SPDX-License-Identifier: Apache-2.0
 // The floor: the system work no tool can avoid on a tree, done directly.
 //
-// Usage: floor PLAN, run in the tree's directory. PLAN (floor.lst, written by
-// gen_tree.py) holds "R <bytes> <path>" lines, for each file the tool reads,
-// in the tool's order, and "N <name>" lines, for each name it prints. The
-// floor opens each file, reads its first <bytes> bytes (up to the end of its
-// import section) and closes it, and writes the names with CR LF line ends.
-// It searches nothing and parses nothing: its run time is the least that
+// Usage: floor [--list] PLAN, run in the tree's directory. PLAN (floor.lst,
+// written by gen_tree.py) holds "R <bytes> <path>" lines, for each file the
+// tool reads, in the tool's order, "N <name>" lines, for each name it prints,
+// and "L <directory>" lines, for each directory it lists. The floor opens
+// each file, reads its first <bytes> bytes (up to the end of its import
+// section) and closes it, and writes the names with CR LF line ends. It
+// searches nothing and parses nothing: its run time is the least that
 // reading the same files and writing the same output can take.
+//
+// With --list it also reads every entry of each directory where the plan
+// lists it, as the tool must to find file names whatever their letter case:
+// the least that the tool's system work can take.
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +56,16 @@ bool ReadAll(const char* path, std::string& text) {
   return n == 0;
 }
 
+// Reads every entry of `path`. False when it cannot be opened.
+bool ListDirectory(const std::string& path) {
+  DIR* directory = ::opendir(path.c_str());
+  if (directory == nullptr) return false;
+  std::size_t nameBytes = 0;
+  while (const dirent* entry = ::readdir(directory)) nameBytes += std::strlen(entry->d_name);
+  ::closedir(directory);
+  return nameBytes > 0;
+}
+
 bool WriteAll(const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -62,13 +79,15 @@ bool WriteAll(const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: floor PLAN\n");
+  const bool list = argc == 3 && std::string_view(argv[1]) == "--list";
+  if (argc != 2 && !list) {
+    std::fprintf(stderr, "usage: floor [--list] PLAN\n");
     return 2;
   }
+  const char* planFile = argv[argc - 1];
   std::string plan;
-  if (!ReadAll(argv[1], plan)) {
-    std::fprintf(stderr, "floor: cannot read %s\n", argv[1]);
+  if (!ReadAll(planFile, plan)) {
+    std::fprintf(stderr, "floor: cannot read %s\n", planFile);
     return 1;
   }
   std::vector<char> buffer(65536);
@@ -83,6 +102,12 @@ int main(int argc, char** argv) {
     if (line[0] == 'N') {
       out.append(line.substr(2));
       out.append("\r\n");
+    } else if (line[0] == 'L') {
+      const std::string path(line.substr(2));
+      if (list && !ListDirectory(path)) {
+        std::fprintf(stderr, "floor: cannot list %s\n", path.c_str());
+        return 1;
+      }
     } else if (line[0] == 'R') {
       const std::size_t blank = line.find(' ', 2);
       const std::size_t bytes = std::strtoul(line.data() + 2, nullptr, 10);

@@ -27,7 +27,9 @@ Besides the tree the script writes, into the output directory:
   expected.txt  the output m2order must give (CR LF line ends);
   floor.lst     what the floor program does: "R <bytes> <path>" lines (read
                 that many bytes of the file) in the order the tool opens the
-                files, and "N <name>" lines in the order it prints them;
+                files, "N <name>" lines in the order it prints them, and
+                "L <directory>" lines for the directories the tool lists, each
+                before the first file it looks for there;
   modules.txt   "<name> <path>" for every module, the program first.
 """
 
@@ -321,11 +323,29 @@ def check_places(names, places, lines):
                      % (name, "none" if first is None else "%d, %s" % (first + 1, lines[first])))
 
 
-def expected_run(names, files, imports, sizes, red_size):
+def searched_places(names, places, lines):
+    """For each module, the directories the tool searches for its file, in order:
+    those of its first matching line up to its own (only its own without lines)."""
+    if not lines:
+        return [[place] for place in places]
+    firsts = first_matches([name + ".MOD" for name in names], lines)
+    searched = []
+    for place, first in zip(places, firsts):
+        listed = line_places(lines[first])
+        searched.append(listed[:listed.index(place) + 1])
+    return searched
+
+
+def expected_run(names, files, imports, sizes, red_size, searched):
     """The tool's depth-first order: imports visited last-named first."""
     visited = [False] * len(names)
     out = []
-    plan = ["R %d VESK.RED" % red_size] if red_size is not None else []
+    # The tool lists the program's directory first, and the others as it
+    # first looks for a file in them, "src" on the way to the first of them.
+    plan = ["L ."]
+    listed = {None}
+    if red_size is not None:
+        plan.append("R %d VESK.RED" % red_size)
     stack = [(0, False)]
     while stack:
         module, done = stack.pop()
@@ -336,6 +356,12 @@ def expected_run(names, files, imports, sizes, red_size):
         if visited[module]:
             continue
         visited[module] = True
+        for place in searched[module]:
+            if place not in listed:
+                if len(listed) == 1:
+                    plan.append("L src")
+                listed.add(place)
+                plan.append("L src/d%02d" % place)
         plan.append("R %d %s" % (sizes[module], files[module]))
         stack.append((module, True))
         # The tool visits the imports in reverse order of their names in the
@@ -400,7 +426,8 @@ def main():
             f.write(red)
         red_size = len(red.encode())
 
-    out, plan = expected_run(names, files, imports, sizes, red_size)
+    searched = searched_places(names, places, lines)
+    out, plan = expected_run(names, files, imports, sizes, red_size, searched)
     with open(os.path.join(args.out, "expected.txt"), "w", newline="") as f:
         f.write("".join(line + "\r\n" for line in out))
     with open(os.path.join(args.out, "floor.lst"), "w") as f:

@@ -4,7 +4,8 @@
 # empty C program, generates the trees (one module, small, medium, max),
 # checks that m2order and the floor print the expected modules on each,
 # times m2order against the empty program on the one-module tree and
-# against the floor on the others, alternately, and reports the peak
+# against the floor on the others, alternately (the floor alone, and the
+# floor that also lists the directories the tool lists), and reports the peak
 # resident memory. With gm2l (Debian package gm2-12) installed, also times it
 # on copies of the medium tree and of a 1000-module tree. Then does the same
 # (without gm2l) on a max-size tree for each pattern mix of gen_tree.py
@@ -61,7 +62,8 @@ done
 
 echo "== sanity: both print the expected modules"
 for tree in one small medium max k1000 "${mix_trees[@]}"; do
-  (cd "$work/$tree" && "$tool" Prog | cmp - expected.txt && "$floor" floor.lst | cmp - expected.txt)
+  (cd "$work/$tree" && "$tool" Prog | cmp - expected.txt && "$floor" floor.lst | cmp - expected.txt &&
+    "$floor" --list floor.lst | cmp - expected.txt)
   echo "$tree: ok ($(wc -l <"$work/$tree/expected.txt") lines)"
 done
 
@@ -77,7 +79,7 @@ echo "== whole runs ($rounds rounds of $runs runs each, alternating)"
 for tree in small medium max; do
   echo "$tree:"
   python3 "$here/compare.py" --rounds "$rounds" --runs "$runs" "$work/$tree" \
-    "m2order=$tool Prog" "floor=$floor floor.lst"
+    "m2order=$tool Prog" "floor=$floor floor.lst" "floor+dirs=$floor --list floor.lst"
   echo "  peak RSS: m2order $(cd "$work/$tree" && peak_kb "$tool" Prog) KB," \
     "floor $(cd "$work/$tree" && peak_kb "$floor" floor.lst) KB"
 done
@@ -89,7 +91,7 @@ if ((${#mix_trees[@]} > 0)); then
   for tree in "${mix_trees[@]}"; do
     echo "$tree:"
     python3 "$here/compare.py" --rounds "$rounds" --runs "$runs" "$work/$tree" \
-      "m2order=$tool Prog" "floor=$floor floor.lst"
+      "m2order=$tool Prog" "floor=$floor floor.lst" "floor+dirs=$floor --list floor.lst"
     echo "  peak RSS: m2order $(cd "$work/$tree" && peak_kb "$tool" Prog) KB"
   done
   echo "== load: $(cut -d' ' -f1-3 /proc/loadavg)"
