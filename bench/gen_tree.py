@@ -108,12 +108,13 @@ class Wildcard:
         return True
 
 
-def first_matches(file_names, lines):
-    """For each file name, the index of the first line whose pattern it matches."""
+def first_matches(names, lines):
+    """For each module, the index of the first line whose pattern its file
+    name (the tool looks for NAME.MOD) matches."""
     patterns = [Wildcard(line.split("=", 1)[0].strip()) for line in lines]
     firsts = []
-    for name in file_names:
-        folded = name.translate(FOLD)
+    for name in names:
+        folded = (name + ".MOD").translate(FOLD)
         firsts.append(next((i for i, p in enumerate(patterns) if p.matches(folded)), None))
     return firsts
 
@@ -308,27 +309,24 @@ def line_places(line):
             for item in items if item == "." or item.startswith("src\\d")]
 
 
-def place_by_lines(rng, names, lines):
+def place_by_lines(rng, firsts, lines):
     """Each module in one of the directories of the first line it matches."""
-    firsts = first_matches([name + ".MOD" for name in names], lines)
     return [rng.choice(line_places(lines[first])) for first in firsts]
 
 
-def check_places(names, places, lines):
+def check_places(names, places, firsts, lines):
     """Stops unless every module lies in a directory of its first matching line."""
-    firsts = first_matches([name + ".MOD" for name in names], lines)
     for name, place, first in zip(names, places, firsts):
         if first is None or place not in line_places(lines[first]):
             sys.exit("gen_tree.py: %s.MOD would not be found: its first matching line is %s"
                      % (name, "none" if first is None else "%d, %s" % (first + 1, lines[first])))
 
 
-def searched_places(names, places, lines):
+def searched_places(places, firsts, lines):
     """For each module, the directories the tool searches for its file, in order:
     those of its first matching line up to its own (only its own without lines)."""
     if not lines:
         return [[place] for place in places]
-    firsts = first_matches([name + ".MOD" for name in names], lines)
     searched = []
     for place, first in zip(places, firsts):
         listed = line_places(lines[first])
@@ -400,9 +398,11 @@ def main():
     names, places = module_names(rng, args.modules, args.dirs, args.catch_all)
     imports = import_lists(rng, args.modules, args.imports)
     lines = []
+    firsts = None
     if args.mix:
         lines = mixed_lines(rng, args.redirections, args.dirs, args.mix, names)
-        places = place_by_lines(rng, names, lines)
+        firsts = first_matches(names, lines)
+        places = place_by_lines(rng, firsts, lines)
     os.makedirs(args.out)
     files = []
     sizes = []
@@ -420,13 +420,14 @@ def main():
     if args.dirs:
         if not args.mix:
             lines = redirection_lines(rng, args.redirections, args.dirs)
-            check_places(names, places, lines)
+            firsts = first_matches(names, lines)
+            check_places(names, places, firsts, lines)
         red = "".join(line + "\r\n" for line in lines)
         with open(os.path.join(args.out, "VESK.RED"), "w", newline="") as f:
             f.write(red)
         red_size = len(red.encode())
 
-    searched = searched_places(names, places, lines)
+    searched = searched_places(places, firsts, lines)
     out, plan = expected_run(names, files, imports, sizes, red_size, searched)
     with open(os.path.join(args.out, "expected.txt"), "w", newline="") as f:
         f.write("".join(line + "\r\n" for line in out))
