@@ -47,6 +47,7 @@ TEST(CommandLineTest, OutputForms) {
       {{"P"}, "A\r\nP\r\n"},
       {{"--lf", "P"}, "A\nP\n"},
       {{"--paths", "P"}, "A\t" + NativePath("my lib/A.MOD") + "\r\nP\tP.MOD\r\n"},
+      {{"--pa", "--l", "P"}, "A\t" + NativePath("my lib/A.MOD") + "\nP\tP.MOD\n"},
       {{"--dot", "--lf", "P"},
        "digraph m2order {\n  node [shape=box];\n  \"P\";\n  \"A\";\n"
        "  \"X\" [style=dashed, fontcolor=gray40, color=gray40];\n"
@@ -93,7 +94,9 @@ TEST(CommandLineTest, MisuseIsAUsageError) {
   const std::string tryHelp = "Try 'm2order --help'.\n";
   const std::vector<Case> cases = {
       {{"-x", "P"}, "m2order: unknown option '-x'\n" + tryHelp},
-      {{"--verbos", "P"}, "m2order: unknown option '--verbos'\n" + tryHelp},
+      {{"--verbs", "P"}, "m2order: unknown option '--verbs'\n" + tryHelp},
+      {{"--ver", "P"},
+       "m2order: option '--ver' is ambiguous; possibilities: '--version' '--verbose'\n" + tryHelp},
       {{"P", "-o"}, ""},  // after the program's name, "-o" is part of the name
       {{"-o"}, "m2order: option '-o' needs a value\n" + tryHelp},
       {{"--output"}, "m2order: option '--output' needs a value\n" + tryHelp},
