@@ -73,6 +73,41 @@ TEST(CommandLineTest, OutputForms) {
   }
 }
 
+TEST(CommandLineTest, VerboseTellsEachCycleAndEachSearchOnce) {
+  ScopedTempDir dir;
+  // GcgTab names IR twice, and Q between, which closes a cycle of its own.
+  WriteFile(dir.Path("IR.MOD"), "MODULE IR; IMPORT GcgTab; END IR.\r\n");
+  WriteFile(dir.Path("GcgTab.MOD"),
+            "MODULE GcgTab;\r\nFROM IR IMPORT a;\r\nIMPORT Q;\r\nFROM IR IMPORT b;\r\n");
+  WriteFile(dir.Path("Q.MOD"), "MODULE Q; IMPORT IR; END Q.\r\n");
+  const std::string cycleEnd = "; the order among these modules is the order they are reached in\n";
+  ToolRun run = RunTool({"-v", "IR"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Lines({"Q", "GcgTab", "IR"}));
+  EXPECT_EQ(run.err,
+            "m2order: no redirection file VESK.RED: every source is looked for in .\n"
+            "m2order: IR, the program\n"
+            "m2order:   found IR.MOD\n"
+            "m2order: GcgTab, imported by IR\n"
+            "m2order:   found GcgTab.MOD\n"
+            "m2order: import cycle: IR -> GcgTab -> IR" +
+                cycleEnd +
+                "m2order: Q, imported by GcgTab\n"
+                "m2order:   found Q.MOD\n"
+                "m2order: import cycle: IR -> GcgTab -> Q -> IR" +
+                cycleEnd);
+
+  // Where a program that is not there was looked for is told once.
+  run = RunTool({"-v", "NoSuch"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "m2order: no redirection file VESK.RED: every source is looked for in .\n"
+            "m2order: NoSuch, the program\n"
+            "m2order:   not in .\n"
+            "m2order:   not found\n");
+}
+
 TEST(CommandLineTest, HelpAndVersion) {
   ScopedTempDir dir;
   ToolRun run = RunTool({"--help"}, dir.path());
