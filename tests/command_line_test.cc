@@ -108,6 +108,35 @@ TEST(CommandLineTest, VerboseTellsEachCycleAndEachSearchOnce) {
             "m2order:   not found\n");
 }
 
+TEST(CommandLineTest, VerboseCountsInTheRightNumber) {
+  struct Case {
+    std::string redirections;
+    std::string start;  // how the account begins
+  };
+  const std::vector<Case> cases = {
+      {"*.MOD = .\r\n", "m2order: read 1 redirection from VESK.RED\n"},
+      {"P.MOD = .\r\n*.MOD = .\r\n", "m2order: read 2 redirections from VESK.RED\n"},
+      {"P.MOD = .\r\n\r\nA.MOD = .\r\n",
+       "m2order: read 1 redirection from VESK.RED\n"
+       "m2order: VESK.RED:2: an empty line ends the redirections; 1 non-empty line after it is "
+       "not read\n"},
+      {"P.MOD = .\r\n\r\nA.MOD = .\r\n\r\nB.MOD = .\r\n",
+       "m2order: read 1 redirection from VESK.RED\n"
+       "m2order: VESK.RED:2: an empty line ends the redirections; 2 non-empty lines after it "
+       "are not read\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Quoted(c.redirections));
+    ScopedTempDir dir;
+    WriteFile(dir.Path("VESK.RED"), c.redirections);
+    WriteFile(dir.Path("P.MOD"), "MODULE P; END P.\r\n");
+    const ToolRun run = RunTool({"-v", "P"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "P\r\n");
+    EXPECT_EQ(run.err.rfind(c.start + "m2order: P, the program\n", 0), 0u) << run.err;
+  }
+}
+
 TEST(CommandLineTest, HelpAndVersion) {
   ScopedTempDir dir;
   ToolRun run = RunTool({"--help"}, dir.path());
