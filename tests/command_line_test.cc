@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -71,6 +72,51 @@ TEST(CommandLineTest, OutputForms) {
       EXPECT_EQ(run.err, "");
     }
   }
+}
+
+TEST(CommandLineTest, DotIsUtf8WhateverTheNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows passes arguments in UTF-16, which holds no bytes that are not UTF-8";
+#else
+  struct Case {
+    std::string name;
+    std::string shown;  // in the DOT text
+  };
+  const std::vector<Case> cases = {
+      {"P\xC3\xA9\xF0\x9F\x98\x80", "P\xC3\xA9\xF0\x9F\x98\x80"},  // UTF-8 stays as it is
+      {"P\xE9", "P\\\\xE9"},                                       // Latin-1
+      {"P\xE9\xC3\xA9", "P\\\\xE9\xC3\xA9"},
+      {"P\xC3", "P\\\\xC3"},                                   // cut short
+      {"P\x80q", "P\\\\x80q"},                                 // stray continuation byte
+      {"P\xC0\xAF", "P\\\\xC0\\\\xAF"},                        // overlong
+      {"P\xED\xA0\x80", "P\\\\xED\\\\xA0\\\\x80"},             // a surrogate
+      {"P\xF4\x90\x80\x80", "P\\\\xF4\\\\x90\\\\x80\\\\x80"},  // past U+10FFFF
+      {"P\"q", "P\\\"q"},
+  };
+  ScopedTempDir graphs;
+  std::string all;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Quoted(c.name));
+    ScopedTempDir dir;
+    WriteFile(dir.Path(c.name + ".MOD"), "MODULE P; IMPORT A; END P.\r\n");
+    const ToolRun run = RunTool({"--dot", "--lf", c.name}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string node = "\"" + c.shown + "\"";
+    EXPECT_EQ(run.out, "digraph m2order {\n  node [shape=box];\n  " + node +
+                           ";\n  \"A\" [style=dashed, fontcolor=gray40, color=gray40];\n  " + node +
+                           " -> \"A\";\n}\n");
+    all += run.out;
+  }
+  // Python's strict decoder as a second opinion, where there is python3.
+  if (std::system("python3 -c pass >/dev/null 2>&1") == 0) {
+    WriteFile(graphs.Path("graphs.dot"), all);
+    const std::string check =
+        "python3 -c \"import sys; open(sys.argv[1], 'rb').read().decode('utf-8')\" " +
+        graphs.Path("graphs.dot");
+    EXPECT_EQ(std::system(check.c_str()), 0);
+  }
+#endif
 }
 
 TEST(CommandLineTest, VerboseTellsEachCycleAndEachSearchOnce) {
