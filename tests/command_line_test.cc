@@ -276,21 +276,25 @@ TEST(CommandLineTest, OutputFileIsReplacedWholeAndOnlyOnSuccess) {
   EXPECT_EQ(Entries(dir.Path("out")), (std::set<std::string>{"order.d", "order.txt"}));
 }
 
-TEST(CommandLineTest, UnreadableSourceEndsTheRun) {
+TEST(CommandLineTest, UnreadableFileEndsTheRun) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows keeps no permission bits that chmod could take away";
 #endif
-  ScopedTempDir dir;
-  WriteProgram(dir);
-  ::chmod(dir.path().c_str(), 0755);
-  ::chmod(dir.Path("my lib").c_str(), 0755);
-  ::chmod(dir.Path("my lib/A.MOD").c_str(), 0);
-  ToolOptions options;
-  options.withoutRoot = true;
-  const ToolRun run = RunTool({"P"}, dir.path(), options);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "m2order: my lib/A.MOD: Permission denied\n");
+  // A VESK.RED that is there but cannot be opened is no missing one.
+  for (const std::string file : {"my lib/A.MOD", "VESK.RED"}) {
+    SCOPED_TRACE(file);
+    ScopedTempDir dir;
+    WriteProgram(dir);
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(dir.Path("my lib").c_str(), 0755);
+    ::chmod(dir.Path(file).c_str(), 0);
+    ToolOptions options;
+    options.withoutRoot = true;
+    const ToolRun run = RunTool({"P"}, dir.path(), options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "m2order: " + file + ": Permission denied\n");
+  }
 }
 
 }  // namespace
