@@ -30,6 +30,24 @@ function(m2order_install_compressed target source destination name_var)
 endfunction()
 
 install(TARGETS m2order RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (cmake --install --strip, and the Debian package, which
+# cpack strips) loses the .comment section too: the compilers' version
+# strings, which strip keeps and Debian's own packaging tools remove.
+if(CMAKE_OBJCOPY)
+  install(CODE "set(m2order_objcopy \"${CMAKE_OBJCOPY}\")
+set(m2order_binary \"${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:m2order>\")")
+  install(CODE [[
+if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(
+    COMMAND ${m2order_objcopy} --remove-section=.comment
+            $ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${m2order_binary}
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${m2order_objcopy} could not remove the .comment section of ${m2order_binary}")
+  endif()
+endif()
+]])
+endif()
 m2order_install_compressed(m2order_manual ${M2ORDER_MANUAL} ${CMAKE_INSTALL_MANDIR}/man1
                            M2ORDER_MANUAL_FILE)
 # The licence and the history, where Debian keeps them for every package.
@@ -75,6 +93,7 @@ include(CPack)
 if(M2ORDER_BUILD_TESTS)
   add_test(NAME m2order_install
            COMMAND ${CMAKE_COMMAND}
+                   -D OBJDUMP=${CMAKE_OBJDUMP}
                    -D BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}
                    -D SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}
                    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/install_test

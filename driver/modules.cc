@@ -97,7 +97,10 @@ void Traversal::TellSearch(std::string_view fileName, const SearchTrace& trace,
     const std::uint32_t line = redirections_.line(trace.redirection);
     const std::vector<std::string>& directories = redirections_.directories(trace.redirection);
     if (line == 0) {
-      tell("no redirection file: " + file + " is looked for in the program's folder");
+      // The account has told already, once for all, that there is no
+      // redirection file and where every source is looked for.
+      if (!explain_)
+        tell("no redirection file: " + file + " is looked for in the program's folder");
     } else {
       tell(file + " matches " + redirectionFile_ + ":" + std::to_string(line) + " " +
            Quoted(redirections_.pattern(trace.redirection)));
@@ -132,7 +135,15 @@ bool Traversal::Visit(ModuleIndex module) {
     const ModuleIndex next = pending_[i - 1];
     const ModuleEntry& imported = modules_[next];
     if (imported.visited) {
-      if (imported.inProgress && explain_) TellCycle(next);
+      // A module named twice in one import list closes the same cycle
+      // twice; it is told where it is met first. The deeper visits have
+      // taken pending_ back to this visit's imports, of which those past
+      // i - 1 are done.
+      if (imported.inProgress && explain_ &&
+          std::find(pending_.begin() + static_cast<std::ptrdiff_t>(i), pending_.end(), next) ==
+              pending_.end()) {
+        TellCycle(next);
+      }
       continue;
     }
     if (!Visit(next)) return false;

@@ -2,12 +2,59 @@
 #include "driver/options.h"
 
 #include <cstddef>
+#include <string_view>
+#include <vector>
 
 namespace m2order {
 namespace {
 
-// The options that take a value, by their long name.
-bool TakesValue(std::string_view name) { return name == "output" || name == "depfile"; }
+// Every option, by its long name; the letter of its short form, if any.
+struct OptionName {
+  std::string_view name;
+  char letter;
+  bool takesValue;
+};
+constexpr OptionName kOptionNames[] = {
+    {"help", 'h', false}, {"version", 0, false}, {"verbose", 'v', false}, {"output", 'o', true},
+    {"depfile", 0, true}, {"lf", 0, false},      {"paths", 0, false},     {"dot", 0, false},
+};
+
+bool TakesValue(std::string_view name) {
+  for (const OptionName& option : kOptionNames) {
+    if (option.name == name) return option.takesValue;
+  }
+  return false;
+}
+
+// The long name that `argument`, "--name" or "--name=value", stands for, as
+// getopt_long reads it: the name itself, or else the one option name it is
+// a prefix of. Returns false with *error set when it names no option or
+// could name several.
+bool ResolveLongName(std::string_view argument, std::string_view* name, std::string* error) {
+  const std::string_view given = argument.substr(2, argument.find('=') - 2);
+  const std::string spelled(given.empty() ? argument : argument.substr(0, given.size() + 2));
+  std::vector<std::string_view> candidates;
+  for (const OptionName& option : kOptionNames) {
+    if (option.name == given) {
+      *name = option.name;
+      return true;
+    }
+    if (!given.empty() && option.name.starts_with(given)) candidates.push_back(option.name);
+  }
+  if (candidates.size() == 1) {
+    *name = candidates.front();
+    return true;
+  }
+  if (candidates.empty()) {
+    *error = "unknown option '" + spelled + "'";
+    return false;
+  }
+  *error = "option '" + spelled + "' is ambiguous; possibilities:";
+  for (const std::string_view candidate : candidates) {
+    error->append(" '--").append(candidate).append("'");
+  }
+  return false;
+}
 
 // Sets the option called `name` (long form) on `options`. `shown` is the
 // option as the user wrote it, for messages.
@@ -50,16 +97,10 @@ bool SetOption(std::string_view name, std::string_view shown, const std::string*
 
 // The long name of a short option, or "" for none.
 std::string_view LongName(char letter) {
-  switch (letter) {
-    case 'h':
-      return "help";
-    case 'v':
-      return "verbose";
-    case 'o':
-      return "output";
-    default:
-      return "";
+  for (const OptionName& option : kOptionNames) {
+    if (option.letter == letter) return option.name;
   }
+  return "";
 }
 
 }  // namespace
@@ -76,10 +117,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
     }
     if (argument.size() < 2 || argument[0] != '-') break;
     if (argument[1] == '-') {
+      std::string_view name;
+      if (!ResolveLongName(argument, &name, error)) return false;
       const std::size_t equals = argument.find('=');
-      const std::string name =
-          argument.substr(2, equals == std::string::npos ? equals : equals - 2);
-      const std::string shown = "--" + name;
+      const std::string shown = "--" + std::string(name);
       std::string value;
       const std::string* given = nullptr;
       if (equals != std::string::npos) {
@@ -147,6 +188,7 @@ Options:
       --paths          print each module as its name, a tab and its source
       --dot            print the import graph in Graphviz DOT instead
   --                   end of options: what follows names the program
+A long option may be shortened to any beginning that no other option shares.
 
 Exit status: 0 on success, 1 when a file cannot be read or written or the
 program's own source is not found, 2 for a wrong command line.

@@ -31,9 +31,10 @@ struct Options {
 // "--" ends them, and so does the first word that does not start with "-"
 // (or is "-" alone). Short options may be grouped ("-vh"), and -o takes its
 // value attached ("-oFILE") or as the next argument; long ones take theirs
-// after "=" or as the next argument. Returns false with *error set to a
-// message for the user when an option is unknown, lacks its value, has one
-// it does not take, or the options do not go together.
+// after "=" or as the next argument, and may be cut to any beginning that
+// no other long option shares. Returns false with *error set to a message
+// for the user when an option is unknown or ambiguous, lacks its value, has
+// one it does not take, or the options do not go together.
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error);
 
 // The one-line synopsis, and the whole --help text.

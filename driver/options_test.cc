@@ -58,6 +58,12 @@ TEST(ParseOptionsTest, ReadsOptionsBeforeTheWords) {
       {{"P", "-v"}, "[P][-v]"},
       {{"-", "P"}, "[-][P]"},
       {{"-o", "-v", "P"}, "o=-v [P]"},
+      // A long option may be cut to a beginning no other option shares.
+      {{"--verb", "--h", "P"}, "help verbose [P]"},
+      {{"--vers"}, "version "},
+      {{"--l", "--pa", "--dep=o.d", "--out", "o", "P"}, "lf paths o=o d=o.d [P]"},
+      {{"--o=o", "--de", "o.d", "P"}, "o=o d=o.d [P]"},
+      {{"--do", "P"}, "dot [P]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.arguments));
@@ -77,7 +83,13 @@ TEST(ParseOptionsTest, RefusesWhatItCannotUse) {
       {{"-x", "P"}, "unknown option '-x'"},
       {{"-vx", "P"}, "unknown option '-x'"},
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
-      {{"--verb", "P"}, "unknown option '--verb'"},
+      {{"--verbs", "P"}, "unknown option '--verbs'"},
+      {{"--=x", "P"}, "unknown option '--=x'"},
+      {{"--ver", "P"}, "option '--ver' is ambiguous; possibilities: '--version' '--verbose'"},
+      {{"--d", "P"}, "option '--d' is ambiguous; possibilities: '--depfile' '--dot'"},
+      {{"--v=1", "P"}, "option '--v' is ambiguous; possibilities: '--version' '--verbose'"},
+      {{"--out"}, "option '--output' needs a value"},
+      {{"--l=yes", "P"}, "option '--lf' takes no value"},
       {{"-o"}, "option '-o' needs a value"},
       {{"--output"}, "option '--output' needs a value"},
       {{"--output=", "P"}, "option '--output' needs a file name"},

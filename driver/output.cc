@@ -1,15 +1,33 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/output.h"
 
+#include "text/utf8.h"
+
 namespace m2order {
 namespace {
 
 // `text` as a DOT string: quoted, with quotes and backslashes escaped.
+// Graphviz reads DOT as UTF-8, so a byte that is no part of a UTF-8
+// character (an encoded surrogate is none) is shown as \xHH, its value in
+// two hexadecimal digits. No name holds a backslash, so an escaped name
+// cannot be mistaken for another.
 std::string DotString(std::string_view text) {
+  constexpr char kHexDigits[] = "0123456789ABCDEF";
   std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') quoted.push_back('\\');
-    quoted.push_back(c);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    char32_t codePoint;
+    if (!DecodeUtf8(text, &pos, &codePoint) || IsSurrogate(codePoint)) {
+      const auto byte = static_cast<unsigned char>(text[start]);
+      // DOT shows a doubled backslash as one.
+      quoted.append("\\\\x").push_back(kHexDigits[byte >> 4]);
+      quoted.push_back(kHexDigits[byte & 0xF]);
+      pos = start + 1;
+      continue;
+    }
+    if (codePoint == '"' || codePoint == '\\') quoted.push_back('\\');
+    quoted.append(text.substr(start, pos - start));
   }
   return quoted + "\"";
 }

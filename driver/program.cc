@@ -20,6 +20,45 @@ namespace {
 
 constexpr std::string_view kTableFullMessage = "Redirection table is full";
 constexpr std::string_view kTryHelp = "Try 'm2order --help'.";
+// What separates the program's folder from its name, on every system.
+constexpr std::string_view kSeparators = "/\\";
+
+// `count` and `noun`, "1 line" or "2 lines".
+std::string Counted(std::size_t count, std::string_view noun) {
+  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
+// The words that name the program, read as one text: each followed by one
+// blank, the blanks at both ends gone.
+std::string JoinedArgument(const std::vector<std::string>& words) {
+  std::string joined;
+  for (const std::string& word : words) joined.append(word).push_back(' ');
+  return std::string(Trim(joined));
+}
+
+// When the words name a folder, tells that, and how a program in it is named.
+void HintAtFolder(const std::vector<std::string>& words, FileSystem& fileSystem,
+                  ErrorSink& errors) {
+  const std::string argument = JoinedArgument(words);
+  const std::size_t end = argument.find_last_not_of(kSeparators);
+  // An argument made of separators only names no folder: a program after
+  // a leading one is looked for in the current folder.
+  if (end == std::string::npos || !fileSystem.IsDirectory(argument)) return;
+  const std::size_t last = argument.find_last_of(kSeparators);
+  const char separator = last == std::string::npos ? '/' : argument[last];
+  errors.Report(argument + " is a folder: name a program in it as " + argument.substr(0, end + 1) +
+                separator + "PROGRAM");
+}
+
+// When a word after the first looks like an option, tells that options go
+// first: after the program's name they are part of it.
+void HintAtOptionsAfterTheName(const std::vector<std::string>& words, ErrorSink& errors) {
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (words[i].size() < 2 || words[i][0] != '-') continue;
+    errors.Report("options go before the program name; '" + words[i] + "' was read as part of it");
+    return;
+  }
+}
 
 bool EndsWithSourceExtension(std::string_view name) {
   constexpr std::string_view kExtension = ".MOD";
@@ -41,7 +80,7 @@ void TellRedirections(const LoadResult& loaded, const RedirectionTable& table,
                   fileSystem.Resolve(base));
     return;
   }
-  errors.Report("read " + std::to_string(table.size()) + " redirections from " + file);
+  errors.Report("read " + Counted(table.size(), "redirection") + " from " + file);
   const std::string at = file + ":";
   if (loaded.byteOrderMark) {
     errors.Report(at +
@@ -52,9 +91,10 @@ void TellRedirections(const LoadResult& loaded, const RedirectionTable& table,
     errors.Report(at + std::to_string(line) + ": no \"=\" in the line; skipped");
   }
   if (loaded.emptyLine != 0) {
-    errors.Report(
-        at + std::to_string(loaded.emptyLine) + ": an empty line ends the redirections; " +
-        std::to_string(loaded.linesAfterEmptyLine) + " non-empty lines after it are not read");
+    errors.Report(at + std::to_string(loaded.emptyLine) +
+                  ": an empty line ends the redirections; " +
+                  Counted(loaded.linesAfterEmptyLine, "non-empty line") + " after it " +
+                  (loaded.linesAfterEmptyLine == 1 ? "is" : "are") + " not read");
   }
   if (loaded.tableFull) {
     errors.Report(at + std::to_string(table.line(table.size() - 1)) + ": the table is full with " +
@@ -89,13 +129,12 @@ int UsageError(const std::string& message, ErrorSink& errors) {
 
 bool ParseArgument(const std::vector<std::string>& words, std::string* baseDirectory,
                    std::string* name) {
-  std::string joined;
-  for (const std::string& word : words) joined.append(word).push_back(' ');
+  const std::string joined = JoinedArgument(words);
   // The whole argument is taken or none of it: a cut argument would name
   // another module.
-  const std::string_view argument = Trim(joined);
+  const std::string_view argument = joined;
   if (argument.size() > kNameLimit) return false;
-  const std::size_t separator = argument.find_last_of("/\\");
+  const std::size_t separator = argument.find_last_of(kSeparators);
   std::string_view module = argument;
   if (separator == std::string_view::npos) {
     baseDirectory->clear();
@@ -126,11 +165,16 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
   std::string baseDirectory;
   std::string name;
   if (!ParseArgument(options.words, &baseDirectory, &name)) {
-    errors.Report("the argument is longer than " + std::to_string(kNameLimit) + " characters");
+    const std::string joined = options.words.size() == 1
+                                   ? ""
+                                   : ", " + std::to_string(options.words.size()) + " words joined,";
+    errors.Report("the program name" + joined + " is longer than " + std::to_string(kNameLimit) +
+                  " characters");
     return kExitUsage;
   }
   if (name.empty()) {
     errors.Report("no program module named");
+    HintAtFolder(options.words, fileSystem, errors);
     errors.Hint(kUsage);
     errors.Hint(kTryHelp);
     return kExitUsage;
@@ -171,6 +215,10 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
       redirections, redirectionFile, fileSystem, errors,
       {.account = options.verbose, .importGraph = options.format == OutputFormat::kDot});
   const TraversalEnd end = traversal.Run(name);
+  if (end == TraversalEnd::kProgramNotFound) {
+    HintAtFolder(options.words, fileSystem, errors);
+    HintAtOptionsAfterTheName(options.words, errors);
+  }
   if (options.format == OutputFormat::kDot) {
     if (end == TraversalEnd::kDone) text += FormatDot(traversal, lineEnd);
   } else {

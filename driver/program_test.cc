@@ -113,7 +113,8 @@ TEST(RunProgramTest, OverlongArgumentIsRefused) {
   const test::ProgramResult result = RunProgramOn(files, {std::string(513, 'x')});
   EXPECT_EQ(result.status, kExitUsage);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.errors, std::vector<std::string>{"the argument is longer than 512 characters"});
+  EXPECT_EQ(result.errors,
+            std::vector<std::string>{"the program name is longer than 512 characters"});
   EXPECT_TRUE(files.opened.empty());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -47,6 +48,7 @@ TEST(CommandLineTest, OutputForms) {
       {{"P"}, "A\r\nP\r\n"},
       {{"--lf", "P"}, "A\nP\n"},
       {{"--paths", "P"}, "A\t" + NativePath("my lib/A.MOD") + "\r\nP\tP.MOD\r\n"},
+      {{"--pa", "--l", "P"}, "A\t" + NativePath("my lib/A.MOD") + "\nP\tP.MOD\n"},
       {{"--dot", "--lf", "P"},
        "digraph m2order {\n  node [shape=box];\n  \"P\";\n  \"A\";\n"
        "  \"X\" [style=dashed, fontcolor=gray40, color=gray40];\n"
@@ -72,6 +74,115 @@ TEST(CommandLineTest, OutputForms) {
   }
 }
 
+TEST(CommandLineTest, DotIsUtf8WhateverTheNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows passes arguments in UTF-16, which holds no bytes that are not UTF-8";
+#else
+  struct Case {
+    std::string name;
+    std::string shown;  // in the DOT text
+  };
+  const std::vector<Case> cases = {
+      {"P\xC3\xA9\xF0\x9F\x98\x80", "P\xC3\xA9\xF0\x9F\x98\x80"},  // UTF-8 stays as it is
+      {"P\xE9", "P\\\\xE9"},                                       // Latin-1
+      {"P\xE9\xC3\xA9", "P\\\\xE9\xC3\xA9"},
+      {"P\xC3", "P\\\\xC3"},                                   // cut short
+      {"P\x80q", "P\\\\x80q"},                                 // stray continuation byte
+      {"P\xC0\xAF", "P\\\\xC0\\\\xAF"},                        // overlong
+      {"P\xED\xA0\x80", "P\\\\xED\\\\xA0\\\\x80"},             // a surrogate
+      {"P\xF4\x90\x80\x80", "P\\\\xF4\\\\x90\\\\x80\\\\x80"},  // past U+10FFFF
+      {"P\"q", "P\\\"q"},
+  };
+  ScopedTempDir graphs;
+  std::string all;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Quoted(c.name));
+    ScopedTempDir dir;
+    WriteFile(dir.Path(c.name + ".MOD"), "MODULE P; IMPORT A; END P.\r\n");
+    const ToolRun run = RunTool({"--dot", "--lf", c.name}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string node = "\"" + c.shown + "\"";
+    EXPECT_EQ(run.out, "digraph m2order {\n  node [shape=box];\n  " + node +
+                           ";\n  \"A\" [style=dashed, fontcolor=gray40, color=gray40];\n  " + node +
+                           " -> \"A\";\n}\n");
+    all += run.out;
+  }
+  // Python's strict decoder as a second opinion, where there is python3.
+  if (std::system("python3 -c pass >/dev/null 2>&1") == 0) {
+    WriteFile(graphs.Path("graphs.dot"), all);
+    const std::string check =
+        "python3 -c \"import sys; open(sys.argv[1], 'rb').read().decode('utf-8')\" " +
+        graphs.Path("graphs.dot");
+    EXPECT_EQ(std::system(check.c_str()), 0);
+  }
+#endif
+}
+
+TEST(CommandLineTest, VerboseTellsEachCycleAndEachSearchOnce) {
+  ScopedTempDir dir;
+  // GcgTab names IR twice, and Q between, which closes a cycle of its own.
+  WriteFile(dir.Path("IR.MOD"), "MODULE IR; IMPORT GcgTab; END IR.\r\n");
+  WriteFile(dir.Path("GcgTab.MOD"),
+            "MODULE GcgTab;\r\nFROM IR IMPORT a;\r\nIMPORT Q;\r\nFROM IR IMPORT b;\r\n");
+  WriteFile(dir.Path("Q.MOD"), "MODULE Q; IMPORT IR; END Q.\r\n");
+  const std::string cycleEnd = "; the order among these modules is the order they are reached in\n";
+  ToolRun run = RunTool({"-v", "IR"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Lines({"Q", "GcgTab", "IR"}));
+  EXPECT_EQ(run.err,
+            "m2order: no redirection file VESK.RED: every source is looked for in .\n"
+            "m2order: IR, the program\n"
+            "m2order:   found IR.MOD\n"
+            "m2order: GcgTab, imported by IR\n"
+            "m2order:   found GcgTab.MOD\n"
+            "m2order: import cycle: IR -> GcgTab -> IR" +
+                cycleEnd +
+                "m2order: Q, imported by GcgTab\n"
+                "m2order:   found Q.MOD\n"
+                "m2order: import cycle: IR -> GcgTab -> Q -> IR" +
+                cycleEnd);
+
+  // Where a program that is not there was looked for is told once.
+  run = RunTool({"-v", "NoSuch"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "m2order: no redirection file VESK.RED: every source is looked for in .\n"
+            "m2order: NoSuch, the program\n"
+            "m2order:   not in .\n"
+            "m2order:   not found\n");
+}
+
+TEST(CommandLineTest, VerboseCountsInTheRightNumber) {
+  struct Case {
+    std::string redirections;
+    std::string start;  // how the account begins
+  };
+  const std::vector<Case> cases = {
+      {"*.MOD = .\r\n", "m2order: read 1 redirection from VESK.RED\n"},
+      {"P.MOD = .\r\n*.MOD = .\r\n", "m2order: read 2 redirections from VESK.RED\n"},
+      {"P.MOD = .\r\n\r\nA.MOD = .\r\n",
+       "m2order: read 1 redirection from VESK.RED\n"
+       "m2order: VESK.RED:2: an empty line ends the redirections; 1 non-empty line after it is "
+       "not read\n"},
+      {"P.MOD = .\r\n\r\nA.MOD = .\r\n\r\nB.MOD = .\r\n",
+       "m2order: read 1 redirection from VESK.RED\n"
+       "m2order: VESK.RED:2: an empty line ends the redirections; 2 non-empty lines after it "
+       "are not read\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Quoted(c.redirections));
+    ScopedTempDir dir;
+    WriteFile(dir.Path("VESK.RED"), c.redirections);
+    WriteFile(dir.Path("P.MOD"), "MODULE P; END P.\r\n");
+    const ToolRun run = RunTool({"-v", "P"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "P\r\n");
+    EXPECT_EQ(run.err.rfind(c.start + "m2order: P, the program\n", 0), 0u) << run.err;
+  }
+}
+
 TEST(CommandLineTest, HelpAndVersion) {
   ScopedTempDir dir;
   ToolRun run = RunTool({"--help"}, dir.path());
@@ -93,7 +204,9 @@ TEST(CommandLineTest, MisuseIsAUsageError) {
   const std::string tryHelp = "Try 'm2order --help'.\n";
   const std::vector<Case> cases = {
       {{"-x", "P"}, "m2order: unknown option '-x'\n" + tryHelp},
-      {{"--verbos", "P"}, "m2order: unknown option '--verbos'\n" + tryHelp},
+      {{"--verbs", "P"}, "m2order: unknown option '--verbs'\n" + tryHelp},
+      {{"--ver", "P"},
+       "m2order: option '--ver' is ambiguous; possibilities: '--version' '--verbose'\n" + tryHelp},
       {{"P", "-o"}, ""},  // after the program's name, "-o" is part of the name
       {{"-o"}, "m2order: option '-o' needs a value\n" + tryHelp},
       {{"--output"}, "m2order: option '--output' needs a value\n" + tryHelp},
@@ -163,21 +276,25 @@ TEST(CommandLineTest, OutputFileIsReplacedWholeAndOnlyOnSuccess) {
   EXPECT_EQ(Entries(dir.Path("out")), (std::set<std::string>{"order.d", "order.txt"}));
 }
 
-TEST(CommandLineTest, UnreadableSourceEndsTheRun) {
+TEST(CommandLineTest, UnreadableFileEndsTheRun) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows keeps no permission bits that chmod could take away";
 #endif
-  ScopedTempDir dir;
-  WriteProgram(dir);
-  ::chmod(dir.path().c_str(), 0755);
-  ::chmod(dir.Path("my lib").c_str(), 0755);
-  ::chmod(dir.Path("my lib/A.MOD").c_str(), 0);
-  ToolOptions options;
-  options.withoutRoot = true;
-  const ToolRun run = RunTool({"P"}, dir.path(), options);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "m2order: my lib/A.MOD: Permission denied\n");
+  // A VESK.RED that is there but cannot be opened is no missing one.
+  for (const std::string file : {"my lib/A.MOD", "VESK.RED"}) {
+    SCOPED_TRACE(file);
+    ScopedTempDir dir;
+    WriteProgram(dir);
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(dir.Path("my lib").c_str(), 0755);
+    ::chmod(dir.Path(file).c_str(), 0);
+    ToolOptions options;
+    options.withoutRoot = true;
+    const ToolRun run = RunTool({"P"}, dir.path(), options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "m2order: " + file + ": Permission denied\n");
+  }
 }
 
 }  // namespace

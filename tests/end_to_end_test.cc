@@ -135,39 +135,107 @@ TEST(EndToEndTest, ArgumentTable) {
       EXPECT_EQ(run.err.rfind("m2order: no source found for ", 0), 0u) << run.err;
     }
     if (c.status == 2) {
-      EXPECT_EQ(run.err,
-                "m2order: no program module named\n"
-                "Usage: m2order [OPTION]... [--] [FOLDER/]PROGRAM\n"
-                "Try 'm2order --help'.\n");
+      // A hint may stand between: see Hints.
+      const std::string usage =
+          "Usage: m2order [OPTION]... [--] [FOLDER/]PROGRAM\nTry 'm2order --help'.\n";
+      EXPECT_EQ(run.err.rfind("m2order: no program module named\n", 0), 0u) << run.err;
+      EXPECT_TRUE(run.err.ends_with(usage)) << run.err;
     }
   }
 }
 
 TEST(EndToEndTest, ArgumentLength) {
   struct Case {
-    std::string argument;
+    std::vector<std::string> words;
     int status;
+    std::string err;  // when refused
   };
   // A name of 512 characters is taken, but no Name.MOD that long is looked for.
   const std::string limit(512, 'x');
+  const std::string tooLong = "is longer than 512 characters\n";
   const std::vector<Case> cases = {
-      {limit, 1},
-      {"  " + limit + "\t ", 1},  // the blanks around do not count
-      {limit + "y", 2},
-      {std::string(600, 'x'), 2},
+      {{limit}, 1, ""},
+      {{"  " + limit + "\t "}, 1, ""},  // the blanks around do not count
+      {{limit + "y"}, 2, "m2order: the program name " + tooLong},
+      {{std::string(600, 'x')}, 2, "m2order: the program name " + tooLong},
+      // 256 words of one letter and the blanks between them.
+      {std::vector<std::string>(256, "w"), 1, ""},
+      {std::vector<std::string>(257, "w"), 2,
+       "m2order: the program name, 257 words joined, " + tooLong},
+      {std::vector<std::string>(300, "w"), 2,
+       "m2order: the program name, 300 words joined, " + tooLong},
   };
   ScopedTempDir dir;
   for (const Case& c : cases) {
-    SCOPED_TRACE("argument of " + std::to_string(c.argument.size()) + " characters");
-    const ToolRun run = RunTool({c.argument}, dir.path());
+    std::size_t length = c.words.size() - 1;
+    for (const std::string& word : c.words) length += word.size();
+    SCOPED_TRACE(std::to_string(c.words.size()) + " words, " + std::to_string(length) +
+                 " characters in all");
+    const ToolRun run = RunTool(c.words, dir.path());
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");
     if (c.status == 2) {
-      ExpectOneMessage(run.err);
-    } else {
+      EXPECT_EQ(run.err, c.err);
+    } else if (c.words.size() == 1) {
       EXPECT_NE(run.err.find(".MOD would have 512 characters or more"), std::string::npos)
           << run.err;
     }
+  }
+}
+
+TEST(EndToEndTest, Hints) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+    int status = 1;
+  };
+  // What the run says when Name.MOD is in none of the folders.
+  auto notFound = [](const std::string& name, const std::string& folder) {
+    return "m2order: no source found for " + name +
+           "\n"
+           "m2order:   no redirection file: " +
+           name +
+           ".MOD is looked for in the program's folder\n"
+           "m2order:   not in " +
+           folder + "\nm2order:   not found\n";
+  };
+  const std::string usage =
+      "Usage: m2order [OPTION]... [--] [FOLDER/]PROGRAM\nTry 'm2order --help'.\n";
+  const std::vector<Case> cases = {
+      {{"prog/P", "-v"},
+       notFound("P -v", "prog") +
+           "m2order: options go before the program name; '-v' was read as part of it\n"},
+      {{"prog/P", "x", "--lf", "-v"},
+       notFound("P x --lf -v", "prog") +
+           "m2order: options go before the program name; '--lf' was read as part of it\n"},
+      // A word after "--", or "-" alone, is no option put late.
+      {{"--", "-v"}, notFound("-v", ".")},
+      {{"prog/P", "-"}, notFound("P -", "prog")},
+      {{"prog"},
+       notFound("prog", ".") + "m2order: prog is a folder: name a program in it as prog/PROGRAM\n"},
+      {{"."}, notFound(".", ".") + "m2order: . is a folder: name a program in it as ./PROGRAM\n"},
+      {{"prog\\sub"},
+       notFound("sub", "prog") +
+           "m2order: prog\\sub is a folder: name a program in it as prog\\sub\\PROGRAM\n"},
+      {{"prog/"},
+       "m2order: no program module named\n"
+       "m2order: prog/ is a folder: name a program in it as prog/PROGRAM\n" +
+           usage,
+       2},
+      {{"nowhere/"}, "m2order: no program module named\n" + usage, 2},
+      {{"/"}, "m2order: no program module named\n" + usage, 2},
+  };
+  ScopedTempDir dir;
+  WriteFile(dir.Path("prog/P.MOD"), kLeafSource);
+  MakeDirectories(dir.Path("prog/sub"));
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string& a : c.args) label += "[" + a + "]";
+    SCOPED_TRACE(label);
+    const ToolRun run = RunTool(c.args, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
   }
 }
 

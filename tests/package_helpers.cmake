@@ -6,6 +6,10 @@
 # (emptied first) and sets <var> to its path. Variables: CPACK, BUILD_DIR,
 # WORK_DIR.
 #
+# m2order_check_stripped(<objdump> <binary>) fails unless <binary> is
+# stripped: no debugging sections, and no .comment section, which holds the
+# compilers' version strings.
+#
 # m2order_check_example(<what> <command>...) runs <command> in the bundled
 # example's folder and fails, naming <what>, unless it prints the example's
 # order and nothing on stderr. Variables: SOURCE_DIR, WORK_DIR.
@@ -25,6 +29,19 @@ function(m2order_make_package var generator)
     message(FATAL_ERROR "cpack gave status ${status} and ${count} packages:\n${log}")
   endif()
   set(${var} ${packages} PARENT_SCOPE)
+endfunction()
+
+function(m2order_check_stripped objdump binary)
+  execute_process(
+    COMMAND ${objdump} -h ${binary}
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE sections
+    ERROR_VARIABLE err)
+  string(REGEX MATCH " (\\.debug_[a-z_]+|\\.comment) " found "${sections}")
+  if(NOT status EQUAL 0 OR found)
+    message(FATAL_ERROR "${binary} is not stripped (${found}), or objdump failed (${status}):\n"
+                        "${sections}${err}")
+  endif()
 endfunction()
 
 function(m2order_check_example what)

@@ -54,6 +54,7 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "dpkg-deb -x failed (${status}):\n${err}")
 endif()
+m2order_check_stripped(${OBJDUMP} ${WORK_DIR}/root/${BINARY})
 m2order_debian_depends(${OBJDUMP} ${WORK_DIR}/root/${BINARY} needed)
 string(REGEX MATCH "Depends: ([^\n]*)" found "${fields}")
 string(REGEX REPLACE " *\\([^)]*\\)" "" depends "${CMAKE_MATCH_1}")
