@@ -114,17 +114,16 @@ std::unique_ptr<ByteSource> PosixFileSystem::OpenFile(std::string_view path, int
     return nullptr;
   }
   auto source = std::make_unique<FdSource>(fd);
-  // An entry listed as a regular file is one, as the listings are taken to
-  // stay true for the run; only others need the fstat. O_NONBLOCK stays set:
-  // it changes nothing for reads from a regular file.
-  if (resolved.last != Resolution::Last::kRegular) {
-    struct stat status;
-    if (::fstat(fd, &status) != 0) {
-      *error = LastError();
-      return nullptr;
-    }
-    if (!S_ISREG(status.st_mode)) return nullptr;
+  // What is read is what was opened, whatever the listing said: an entry
+  // may have been swapped for a device, which could be read forever, since
+  // its directory was listed. O_NONBLOCK stays set: it changes nothing for
+  // reads from a regular file.
+  struct stat status;
+  if (::fstat(fd, &status) != 0) {
+    *error = LastError();
+    return nullptr;
   }
+  if (!S_ISREG(status.st_mode)) return nullptr;
   return source;
 }
 

@@ -159,6 +159,31 @@ TEST(PosixFileSystemTest, OpenFileTellsAbsenceFromFailure) {
   EXPECT_EQ(error, EMFILE);
 }
 
+TEST(PosixFileSystemTest, OpenFileChecksWhatItOpensNotWhatWasListed) {
+  // Each file is listed as a regular file, then swapped for something else
+  // before it is opened.
+  struct Case {
+    const char* label;
+    std::string target;  // what the swapped-in link leads to
+  };
+  const Case cases[] = {
+      {"a device that never ends", "/dev/zero"},
+      {"a directory", "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir root;
+    WriteFile(root.Path("A.MOD"), "MODULE A; END A.\n");
+    PosixFileSystem fs;
+    ASSERT_EQ(Search(fs, root, ".", "a.mod"), "A.MOD");
+    ASSERT_EQ(::unlink(root.Path("A.MOD").c_str()), 0);
+    ASSERT_EQ(::symlink(c.target.c_str(), root.Path("A.MOD").c_str()), 0);
+    int error = -1;
+    EXPECT_EQ(fs.OpenFile(root.Path("A.MOD"), &error), nullptr);
+    EXPECT_EQ(error, 0);
+  }
+}
+
 TEST(PosixFileSystemTest, OpenFileReadsWholeRegularFilesOnly) {
   ScopedTempDir root;
   PosixFileSystem fs;

@@ -63,10 +63,9 @@ bool IsAbsence(int error) {
 // returns INVALID_HANDLE_VALUE and sets *error to 0 when there is no regular
 // file there (nothing, a directory, a device), else to the failure's errno
 // value. Others may read, write and delete the file meanwhile, so that the
-// tool never stands in anybody's way. `listedRegular` says that a listing
-// shows a regular file there, as the listings are taken to stay true for
-// the run: then only a device is looked for.
-HANDLE OpenRegular(std::string_view path, DWORD access, bool listedRegular, int* error) {
+// tool never stands in anybody's way. What is opened is checked whatever a
+// listing said of the entry: it may have been swapped since.
+HANDLE OpenRegular(std::string_view path, DWORD access, int* error) {
   *error = 0;
   // FILE_FLAG_BACKUP_SEMANTICS lets a directory open too, so that it is
   // told from a file the tool may not read.
@@ -80,7 +79,6 @@ HANDLE OpenRegular(std::string_view path, DWORD access, bool listedRegular, int*
   }
   // A device name such as NUL opens the device, in any directory.
   if (::GetFileType(handle) == FILE_TYPE_DISK) {
-    if (listedRegular) return handle;
     BY_HANDLE_FILE_INFORMATION information;
     if (!::GetFileInformationByHandle(handle, &information)) {
       *error = LastWin32Error();
@@ -94,7 +92,7 @@ HANDLE OpenRegular(std::string_view path, DWORD access, bool listedRegular, int*
 
 bool IsRegularFile(std::string_view path) {
   int ignored;
-  const HANDLE handle = OpenRegular(path, FILE_READ_ATTRIBUTES, false, &ignored);
+  const HANDLE handle = OpenRegular(path, FILE_READ_ATTRIBUTES, &ignored);
   if (handle == INVALID_HANDLE_VALUE) return false;
   ::CloseHandle(handle);
   return true;
@@ -242,8 +240,7 @@ std::unique_ptr<ByteSource> Win32FileSystem::OpenFile(std::string_view path, int
       resolved.last == Resolution::Last::kNotRegular) {
     return nullptr;
   }
-  const HANDLE handle =
-      OpenRegular(resolved.path, GENERIC_READ, resolved.last == Resolution::Last::kRegular, error);
+  const HANDLE handle = OpenRegular(resolved.path, GENERIC_READ, error);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   return std::make_unique<HandleSource>(handle);
 }
