@@ -51,17 +51,31 @@ std::string Quoted(std::string_view text) {
 
 TraversalEnd Traversal::Run(std::string_view programName) {
   const ModuleIndex program = modules_.FindOrAdd(programName);
-  if (!LookUp(program, true)) return TraversalEnd::kProgramNotFound;
+  switch (LookUp(program, true)) {
+    case Found::kYes:
+      break;
+    case Found::kNo:
+      return TraversalEnd::kProgramNotFound;
+    case Found::kFailed:
+      return TraversalEnd::kFailed;
+  }
   return Visit(program) ? TraversalEnd::kDone : TraversalEnd::kFailed;
 }
 
-bool Traversal::LookUp(ModuleIndex module, bool isProgram) {
+Traversal::Found Traversal::LookUp(ModuleIndex module, bool isProgram) {
   ModuleEntry& entry = modules_[module];
   // Marked before anything else, so that an import cycle back to this module
   // stops at it.
   entry.visited = true;
   SearchTrace trace;
-  const bool found = FindSource(redirections_, fileSystem_, entry.name, &entry.sourcePath, &trace);
+  FileError error;
+  const bool found =
+      FindSource(redirections_, fileSystem_, entry.name, &entry.sourcePath, &error, &trace);
+  if (error.code != 0) {
+    // Where the source is, or whether it is anywhere, is not known.
+    errors_.Report(error.path + ": " + ErrorText(error.code));
+    return Found::kFailed;
+  }
   // A redirection's directories are asked from the first, so those searched
   // in vain are always the first few: only the ones past those already
   // noted are new.
@@ -81,7 +95,7 @@ bool Traversal::LookUp(ModuleIndex module, bool isProgram) {
     errors_.Report("no source found for " + entry.name);
     TellSearch(entry.name + std::string(kSourceExtension), trace, entry.sourcePath);
   }
-  return found;
+  return found ? Found::kYes : Found::kNo;
 }
 
 void Traversal::TellSearch(std::string_view fileName, const SearchTrace& trace,
@@ -121,7 +135,16 @@ void Traversal::TellSearch(std::string_view fileName, const SearchTrace& trace,
 bool Traversal::Visit(ModuleIndex module) {
   // The program was looked up by Run; every other module is looked up here,
   // where it is first reached.
-  if (!modules_[module].visited && !LookUp(module, false)) return true;
+  if (!modules_[module].visited) {
+    switch (LookUp(module, false)) {
+      case Found::kYes:
+        break;
+      case Found::kNo:
+        return true;
+      case Found::kFailed:
+        return false;
+    }
+  }
   modules_[module].inProgress = true;
   chain_.push_back(module);
   // This visit's imports go on the shared stack after those of the visits
@@ -154,11 +177,12 @@ void Traversal::TellCycle(ModuleIndex module) {
 }
 
 bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* imports) {
-  int openError = 0;
+  FileError openError;
   std::unique_ptr<ByteSource> file = fileSystem_.OpenFile(modules_[module].sourcePath, &openError);
   if (file == nullptr) {
-    errors_.Report(modules_[module].sourcePath + ": " +
-                   (openError != 0 ? ErrorText(openError) : "no longer a readable file"));
+    errors_.Report(openError.code != 0
+                       ? openError.path + ": " + ErrorText(openError.code)
+                       : modules_[module].sourcePath + ": no longer a readable file");
     return false;
   }
   ReadImports(scanner_, *file, &names_);

@@ -117,9 +117,13 @@ class Traversal {
   const std::vector<std::string>& searchedInVain() const { return searchedInVain_; }
 
  private:
+  // How looking a file up went.
+  enum class Found : std::uint8_t { kYes, kNo, kFailed };
+
   bool Visit(ModuleIndex module);
-  // Looks the module's source up, telling the user as asked.
-  bool LookUp(ModuleIndex module, bool isProgram);
+  // Looks the module's source up, telling the user as asked; a failure is
+  // reported.
+  Found LookUp(ModuleIndex module, bool isProgram);
   // Writes what a look-up did, each line indented.
   void TellSearch(std::string_view fileName, const SearchTrace& trace, const std::string& found);
   // Reads the imports of `module`'s source and enters them in the table;

@@ -141,9 +141,12 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
   RedirectionTable redirections;
   const LoadResult loaded = LoadRedirections(base, fileSystem, options.verbose, &redirections);
   const std::string redirectionFile = fileSystem.Resolve(loaded.path);
-  if (loaded.openError != 0 || loaded.readError != 0) {
-    errors.Report(redirectionFile + ": " +
-                  ErrorText(loaded.openError != 0 ? loaded.openError : loaded.readError));
+  if (loaded.openError.code != 0) {
+    errors.Report(loaded.openError.path + ": " + ErrorText(loaded.openError.code));
+    return kExitFailure;
+  }
+  if (loaded.readError != 0) {
+    errors.Report(redirectionFile + ": " + ErrorText(loaded.readError));
     return kExitFailure;
   }
   if (loaded.tooLongLine != 0) {

@@ -48,7 +48,7 @@ LoadResult LoadRedirections(std::string_view baseDirectory, FileSystem& fileSyst
 
   std::unique_ptr<ByteSource> file = fileSystem.OpenFile(result.path, &result.openError);
   if (file == nullptr) {
-    result.absent = result.openError == 0;
+    result.absent = result.openError.code == 0;
     table->Add("*", ParseDirectoryList(baseDirectory, "."), 0);
     table->Finish();
     return result;

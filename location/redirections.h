@@ -61,9 +61,10 @@ struct LoadResult {
   std::string path;  // the redirection file's path as built
   // There is no regular file at `path`; the table holds the default redirection.
   bool absent = false;
-  // The file is there but could not be opened, or failed to read: the
-  // errno value, else 0. The table is then unusable.
-  int openError = 0;
+  // The file is there, or may be, but could not be opened (openError.code
+  // not 0), or failed to read (the errno value, else 0). The table is then
+  // unusable.
+  FileError openError;
   int readError = 0;
   // The file held kRedirections redirections: they were read and nothing after them.
   bool tableFull = false;

@@ -260,6 +260,60 @@ TEST(BadInputTest, LinksAndFifos) {
   });
 }
 
+TEST(BadInputTest, FolderThatCannotBeListedEndsTheRun) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no permission bits that chmod could take away";
+#else
+  // Strings.MOD is there as strings.mod, which only the listing of lib can
+  // tell; Exact.MOD is there as written. Imports are followed from the
+  // last one named.
+  const std::string besideAndLib = "*.MOD = .; lib\r\n";
+  const std::string onlyLib = "P.MOD = .\r\n*.MOD = lib\r\n";
+  struct Case {
+    std::string label;
+    std::string folder;  // whose mode is set
+    mode_t mode;
+    std::string redirections;  // empty: no VESK.RED
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const std::string denied = "Permission denied\n";
+  const std::vector<Case> cases = {
+      {"readable", "lib", 0755, besideAndLib, Lines({"Exact", "Strings", "P"}), "", 0},
+      // Searchable, not readable: names as written are found, no others.
+      {"searchable only", "lib", 0311, besideAndLib, Lines({"Exact"}), "m2order: lib: " + denied,
+       1},
+      {"neither", "lib", 0200, besideAndLib, "", "m2order: lib: " + denied, 1},
+      {"the program's folder, without VESK.RED", ".", 0311, "", "", "m2order: .: " + denied, 1},
+      {"the program's folder, searched in vain", ".", 0311, besideAndLib, "",
+       "m2order: .: " + denied, 1},
+      {"the program's folder, passed through", ".", 0311, onlyLib, Lines({"Exact", "Strings", "P"}),
+       "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    if (!c.redirections.empty()) WriteFile(dir.Path("VESK.RED"), c.redirections);
+    WriteFile(dir.Path("P.MOD"), "MODULE P;\r\nIMPORT Strings, (* exact *) Exact;\r\nEND P.\r\n");
+    WriteFile(dir.Path("lib/strings.mod"), "MODULE Strings; END Strings.\r\n");
+    WriteFile(dir.Path("lib/Exact.MOD"), "MODULE Exact; END Exact.\r\n");
+    // The tool runs as nobody when the tests run as root, so that the
+    // modes hold for it; the temporary directory is its owner's alone.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string folder = c.folder == "." ? dir.path() : dir.Path(c.folder);
+    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    ToolOptions options;
+    options.withoutRoot = true;
+    const ToolRun run = RunTool({"P"}, dir.path(), options);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+#endif
+}
+
 TEST(BadInputTest, IdentifierLength) {
   const std::string id64 = "N" + std::string(63, 'x');
   const std::string id65 = "N" + std::string(64, 'y');
