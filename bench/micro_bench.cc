@@ -237,7 +237,7 @@ std::string ManyRedirections() {
 void BM_FindSourceManyRedirections(benchmark::State& state) {
   MemoryFileSystem files(ManyRedirections());
   RedirectionTable table;
-  const LoadResult loaded = LoadRedirections(".", files, false, &table);
+  const LoadResult loaded = LoadRedirections(".", files, &table);
   if (table.size() != 2047 || loaded.tableFull || loaded.tooLongLine != 0) {
     state.SkipWithError("the redirection file did not load whole");
     return;

@@ -95,6 +95,10 @@ Traversal::Found Traversal::LookUp(ModuleIndex module, bool isProgram) {
     errors_.Report("no source found for " + entry.name);
     TellSearch(entry.name + std::string(kSourceExtension), trace, entry.sourcePath);
   }
+  // The line meant for it may be one that was not read, or not as written.
+  if (isProgram && !found && !readShort_.empty()) {
+    errors_.Report("  " + redirectionFile_ + " was read short: " + readShort_);
+  }
   return found ? Found::kYes : Found::kNo;
 }
 

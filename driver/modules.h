@@ -90,12 +90,15 @@ class Traversal {
  public:
   // Sources are looked up through `redirections`, which were read from
   // `redirectionFile` (as shown in messages), and read from `fileSystem`.
+  // `readShort` says why the redirections may lack a line that the file
+  // shows, told where the program is not found; empty when they do not.
   // Fatal errors, warnings and the account `wants` asks for go to `errors`.
   // All must outlive the traversal.
   Traversal(const RedirectionTable& redirections, std::string redirectionFile,
-            FileSystem& fileSystem, ErrorSink& errors, TraversalWants wants)
+            std::string readShort, FileSystem& fileSystem, ErrorSink& errors, TraversalWants wants)
       : redirections_(redirections),
         redirectionFile_(std::move(redirectionFile)),
+        readShort_(std::move(readShort)),
         fileSystem_(fileSystem),
         errors_(errors),
         explain_(wants.account),
@@ -135,6 +138,7 @@ class Traversal {
 
   const RedirectionTable& redirections_;
   const std::string redirectionFile_;
+  const std::string readShort_;
   FileSystem& fileSystem_;
   ErrorSink& errors_;
   const bool explain_;

@@ -195,12 +195,12 @@ TEST(RunProgramTest, VerboseAccount) {
   EXPECT_EQ(result.status, kExitOk);
   EXPECT_EQ(result.out, "B\r\nA\r\nP\r\n");
   EXPECT_EQ(result.errors, (std::vector<std::string>{
+                               "warning: VESK.RED:1: the file starts with a UTF-8 byte-order "
+                               "mark, which becomes part of the first pattern; save it without one",
+                               "warning: VESK.RED:2: the line holds no \"=\" and is skipped",
+                               "warning: VESK.RED:5: an empty line ends the redirections here; "
+                               "the 2 rules after it are not read",
                                "read 3 redirections from VESK.RED",
-                               "VESK.RED:1: the file starts with a UTF-8 byte-order mark, which "
-                               "becomes part of the first pattern; save it without one",
-                               "VESK.RED:2: no \"=\" in the line; skipped",
-                               "VESK.RED:5: an empty line ends the redirections; 2 non-empty "
-                               "lines after it are not read",
                                "VESK.RED:1: no directory q",
                                "VESK.RED:3: no directory nowhere",
                                "P, the program",

@@ -128,7 +128,7 @@ void CheckTraversal(std::string_view source, const Imports& imports, bool nearly
   redirections.Add("S.MOD", {"."}, 2);
   redirections.Finish();
   test::CollectErrors errors;
-  Traversal traversal(redirections, "VESK.RED", fileSystem, errors, {});
+  Traversal traversal(redirections, "VESK.RED", "", fileSystem, errors, {});
   Check(traversal.Run(nearlyFull ? "S" : "P") == TraversalEnd::kDone);
 
   // P's imports are entered after S and its imports; the first new name

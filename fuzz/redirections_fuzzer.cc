@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   HashedFileSystem fileSystem(input);
   RedirectionTable table;
-  const LoadResult loaded = LoadRedirections(kBase, fileSystem, false, &table);
+  const LoadResult loaded = LoadRedirections(kBase, fileSystem, &table);
   Check(loaded.readError == 0);
   Check(loaded.path == "base\\VESK.RED");
   Check(table.size() <= kRedirections);

@@ -22,7 +22,7 @@ class FindSourceTest : public ::testing::Test {
   void Load(std::string redirections) {
     fs_.AddFile("C:\\prj\\VESK.RED", std::move(redirections));
     table_ = RedirectionTable();
-    LoadRedirections("C:\\prj", fs_, false, &table_);
+    LoadRedirections("C:\\prj", fs_, &table_);
     fs_.searches.clear();
   }
 

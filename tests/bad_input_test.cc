@@ -385,7 +385,9 @@ TEST(BadInputTest, RedirectionTableLimit) {
       {"2049 redirections", tree(2049), Lines({"Redirection table is full"}),
        "m2order: no source found for P\n"
        "m2order:   P.MOD matches no line of VESK.RED\n"
-       "m2order:   not found\n",
+       "m2order:   not found\n"
+       "m2order:   VESK.RED was read short: the table is full with 2048 rules, and the lines "
+       "after them are not read\n",
        1},
   });
 }

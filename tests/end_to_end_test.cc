@@ -277,19 +277,65 @@ TEST(EndToEndTest, WithoutRedirectionFileOnlyBaseDirectory) {
   ExpectSuccess(RunTool({"prj\\Prog"}, dir.path()), Lines({"B", "Prog"}));
 }
 
-TEST(EndToEndTest, RedirectionFileEndsAtEmptyLine) {
-  ScopedTempDir dir;
-  WriteFile(dir.Path("prj/VESK.RED"), "\r\n* = .\r\n");
-  WriteModule(dir.Path("prj"), "Prog", "");
-  const ToolRun run = RunTool({"prj\\Prog"}, dir.path());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err,
-            "m2order: no source found for Prog\n"
-            "m2order:   Prog.MOD matches no line of " +
-                NativePath("prj/VESK.RED") +
-                "\n"
-                "m2order:   not found\n");
+TEST(EndToEndTest, RedirectionFileReadShortIsTold) {
+  struct Case {
+    std::string label;
+    std::string redirections;
+    std::string out;
+    std::string err;  // every line, "m2order: " included, with "FILE" for prj/VESK.RED
+    int status;
+  };
+  const std::string noLine =
+      "m2order: no source found for Prog\n"
+      "m2order:   Prog.MOD matches no line of FILE\n"
+      "m2order:   not found\n";
+  const std::vector<Case> cases = {
+      {"an empty line first", "\r\n* = .\r\n", "",
+       "m2order: warning: FILE:1: an empty line ends the redirections here; the 1 rule after it "
+       "is not read\n" +
+           noLine +
+           "m2order:   FILE was read short: the empty line 1 ends the reading, with 1 rule after "
+           "it\n",
+       1},
+      {"an empty line before the rule that finds a module",
+       "Prog.MOD = .\r\n\r\n; the library\r\n*.MOD = lib\r\nX.MOD = .\r\n", Lines({"Prog"}),
+       "m2order: warning: FILE:2: an empty line ends the redirections here; the 2 rules after it "
+       "are not read\n",
+       0},
+      {"an empty line at the end", "Prog.MOD = .\r\n*.MOD = lib\r\n\r\n  \r\n; end\r\n",
+       Lines({"Lib", "Prog"}), "", 0},
+      {"a byte-order mark", "\xEF\xBB\xBF*.MOD = .\r\n", "",
+       "m2order: warning: FILE:1: the file starts with a UTF-8 byte-order mark, which becomes "
+       "part of the first pattern; save it without one\n" +
+           noLine + "m2order:   FILE was read short: line 1 starts with a byte-order mark\n",
+       1},
+      {"lines without \"=\"", "; the program\r\n  \r\nProg.MOD : .\r\n\t\r\n*.MOD = lib\r\n", "",
+       "m2order: warning: FILE:1: 2 lines hold no \"=\" and are skipped, this one the first\n"
+       "m2order: no source found for Prog\n"
+       "m2order:   Prog.MOD matches FILE:5 \"*.MOD\"\n"
+       "m2order:   not in prj/lib\n"
+       "m2order:   not found\n"
+       "m2order:   FILE was read short: 2 lines without \"=\" are skipped, from line 1\n",
+       1},
+      {"a line without \"=\" that hides nothing", "Prog.MOD = .\r\n*.MOD = lib\r\nend\r\n",
+       Lines({"Lib", "Prog"}), "m2order: warning: FILE:3: the line holds no \"=\" and is skipped\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    WriteFile(dir.Path("prj/VESK.RED"), c.redirections);
+    WriteModule(dir.Path("prj"), "Prog", "IMPORT Lib;");
+    WriteModule(dir.Path("prj/lib"), "Lib", "");
+    const ToolRun run = RunTool({"prj\\Prog"}, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    std::string err = c.err;
+    for (std::size_t at = err.find("FILE"); at != std::string::npos; at = err.find("FILE")) {
+      err.replace(at, 4, NativePath("prj/VESK.RED"));
+    }
+    EXPECT_EQ(run.err, err);
+  }
 }
 
 TEST(EndToEndTest, OutOfMemoryIsReported) {
