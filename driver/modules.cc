@@ -38,6 +38,23 @@ ModuleIndex ModuleTable::FindOrAdd(std::string_view name) {
 
 namespace {
 
+// `text` with each byte outside printable ASCII as \xHH, so that a
+// message stays one line of text.
+std::string Printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string printable;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      printable.push_back(c);
+    } else {
+      printable.append("\\x").push_back(kHex[byte >> 4]);
+      printable.push_back(kHex[byte & 0xF]);
+    }
+  }
+  return printable;
+}
+
 std::string Quoted(std::string_view text) {
   std::string quoted;
   quoted.reserve(text.size() + 2);
@@ -189,7 +206,8 @@ bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* impo
                        : modules_[module].sourcePath + ": no longer a readable file");
     return false;
   }
-  ReadImports(scanner_, *file, &names_);
+  StrayEnd stray;
+  ReadImports(scanner_, *file, forms_, &names_, &stray);
   for (const std::string& name : names_) {
     const std::uint32_t known = modules_.moduleCount();
     const ModuleIndex imported = modules_.FindOrAdd(name);
@@ -225,7 +243,17 @@ bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* impo
       TellUnclosed(path);
       break;
   }
+  TellStray(path, stray);
   return true;
+}
+
+void Traversal::TellStray(const std::string& path, const StrayEnd& stray) {
+  if (stray.found.empty()) return;
+  std::string message = "warning: " + path + ":" + std::to_string(stray.line) +
+                        ": the imports end at '" + Printable(stray.found) +
+                        "' here; the rest of the import section is not read";
+  if (stray.aliasForm) message += "; --aliases reads 'IMPORT a := M' as an import of M";
+  errors_.Report(message);
 }
 
 void Traversal::TellUnclosed(const std::string& path) {

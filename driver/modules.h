@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/imports.h"
 #include "location/redirections.h"
 #include "location/source_lookup.h"
 #include "os/console.h"
@@ -79,10 +80,11 @@ enum class TraversalEnd {
   kFailed,           // a fatal error was reported
 };
 
-// What a traversal does beyond finding the order.
+// What a traversal does beyond finding the order the plain way.
 struct TraversalWants {
   bool account = false;      // tell every look-up on the error sink
   bool importGraph = false;  // keep imports()
+  ImportForms forms;         // the import forms of other compilers read as such
 };
 
 // One run's walk through the modules of a program.
@@ -102,7 +104,8 @@ class Traversal {
         fileSystem_(fileSystem),
         errors_(errors),
         explain_(wants.account),
-        keepImports_(wants.importGraph) {}
+        keepImports_(wants.importGraph),
+        forms_(wants.forms) {}
 
   // Visits the program module `programName` and every module it reaches.
   // Each module is visited once, where it is first reached; a module whose
@@ -135,6 +138,8 @@ class Traversal {
   void TellCycle(ModuleIndex module);
   // Warns when the source at `path` ended inside a comment, pragma or section.
   void TellUnclosed(const std::string& path);
+  // Warns when the import section of the source at `path` ended astray.
+  void TellStray(const std::string& path, const StrayEnd& stray);
 
   const RedirectionTable& redirections_;
   const std::string redirectionFile_;
@@ -143,6 +148,7 @@ class Traversal {
   ErrorSink& errors_;
   const bool explain_;
   const bool keepImports_;
+  const ImportForms forms_;
   ModuleTable modules_;
   Scanner scanner_;
   std::vector<std::string> names_;  // the names read from the current source

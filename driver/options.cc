@@ -29,6 +29,8 @@ bool SetOption(std::string_view name, std::string_view shown, const std::string*
     options->verbose = true;
   } else if (name == "lf") {
     options->lfLineEnds = true;
+  } else if (name == "aliases") {
+    options->aliases = true;
   } else if (name == "paths") {
     options->format = OutputFormat::kPaths;
   } else if (name == "dot") {
@@ -144,6 +146,9 @@ Options:
                        result depends on: VESK.RED, every source read and
                        every directory that was searched in vain
       --lf             end lines with LF instead of CR LF
+      --aliases        read IMPORT a := M, the form of some compilers, as an
+                       import of M (without it, a is taken for a module
+                       and the import section ends there)
       --paths          print each module as its name, a tab and its source
       --dot            print the import graph in Graphviz DOT instead
   --                   end of options: what follows names the program

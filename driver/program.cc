@@ -215,9 +215,10 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
     }
   }
 
-  Traversal traversal(
-      redirections, redirectionFile, ReadShortReasons(loaded), fileSystem, errors,
-      {.account = options.verbose, .importGraph = options.format == OutputFormat::kDot});
+  Traversal traversal(redirections, redirectionFile, ReadShortReasons(loaded), fileSystem, errors,
+                      {.account = options.verbose,
+                       .importGraph = options.format == OutputFormat::kDot,
+                       .forms = {.aliases = options.aliases}});
   const TraversalEnd end = traversal.Run(name);
   if (options.format == OutputFormat::kDot) {
     if (end == TraversalEnd::kDone) text += FormatDot(traversal, lineEnd);

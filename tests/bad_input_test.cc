@@ -144,7 +144,8 @@ TEST(BadInputTest, SourceBytesAndLineEnds) {
       {"CR inside an import list",
        {File("P.MOD", "MODULE P;\rIMPORT A,\rB;\rEND P.\r"), Leaf("A"), Leaf("B")},
        Lines({"A", "P"}),
-       "",
+       "m2order: warning: P.MOD:1: the imports end at '\\x0D' here; the rest of the import "
+       "section is not read\n",
        0},
       {"CR-only line ends make one line of 1024 characters",
        {File("P.MOD", Padded("MODULE P;\rIMPORT A;\r", 1023) + "\r"), Leaf("A")},
@@ -332,7 +333,12 @@ TEST(BadInputTest, IdentifierLength) {
        0},
       // The 513th character comes out as a token of its own, which ends the
       // list; so A is not imported.
-      {"513 characters", {Program("IMPORT " + id512 + "A;"), Leaf("A")}, Lines({"P"}), "", 0},
+      {"513 characters",
+       {Program("IMPORT " + id512 + "A;"), Leaf("A")},
+       Lines({"P"}),
+       "m2order: warning: P.MOD:2: the imports end at 'A' here; the rest of the import section "
+       "is not read\n",
+       0},
       {"513 characters after FROM",
        {Program("FROM " + id512 + "A IMPORT x; IMPORT A;"), Leaf("A")},
        Lines({"A", "P"}),

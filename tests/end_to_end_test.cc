@@ -215,6 +215,88 @@ TEST(EndToEndTest, CommentsAndPragmasHideImports) {
   });
 }
 
+// A program in the alias form of some compilers' libraries, with plain
+// imports, FROM clauses and comments between the tokens.
+void WriteAliasProgram(const ScopedTempDir& dir) {
+  WriteFile(dir.Path("VESK.RED"), "*.MOD = .; lib\r\n");
+  WriteFile(dir.Path("Debug.MOD"),
+            "(* Debug: the command loop. *)\r\n"
+            "MODULE Debug;\r\n"
+            "\r\n"
+            "IMPORT SYSTEM;\r\n"
+            "FROM Storage IMPORT ALLOCATE, DEALLOCATE;\r\n"
+            "IMPORT io := InOut, (* the terminal *)\r\n"
+            "       str:=Strings,\r\n"
+            "       Files;\r\n"
+            "IMPORT\r\n"
+            "  fmt (* numbers *) :=\r\n"
+            "    Format;\r\n"
+            "\r\n"
+            "VAR line: ARRAY [0..79] OF CHAR;\r\n"
+            "BEGIN\r\n"
+            "  io.WriteString(\"> \")\r\n"
+            "END Debug.\r\n");
+  WriteFile(dir.Path("lib/storage.mod"), "IMPLEMENTATION MODULE Storage;\r\nEND Storage.\r\n");
+  WriteFile(dir.Path("lib/InOut.MOD"),
+            "IMPLEMENTATION MODULE InOut;\r\n"
+            "IMPORT SYSTEM, t := Terminal;\r\n"
+            "FROM Storage IMPORT ALLOCATE;\r\n"
+            "END InOut.\r\n");
+  WriteModule(dir.Path("lib"), "Terminal", "");
+  WriteModule(dir.Path("lib"), "Strings", "FROM Storage IMPORT ALLOCATE;");
+  WriteModule(dir.Path("lib"), "Files", "IMPORT str := Strings, Storage;");
+  WriteModule(dir.Path("lib"), "Format", "IMPORT Strings;");
+}
+
+TEST(EndToEndTest, AliasImports) {
+  ScopedTempDir dir;
+  WriteAliasProgram(dir);
+  // As always: the alias taken for a module, and the section ended there.
+  ToolRun run = RunTool({"Debug"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Lines({"Storage", "Debug"}));
+  EXPECT_EQ(run.err,
+            "m2order: warning: Debug.MOD:6: the imports end at ':=' here; the rest of the import "
+            "section is not read; --aliases reads 'IMPORT a := M' as an import of M\n");
+
+  run = RunTool({"--aliases", "Debug"}, dir.path());
+  ExpectSuccess(run,
+                Lines({"Storage", "Strings", "Format", "Files", "Terminal", "InOut", "Debug"}));
+}
+
+TEST(EndToEndTest, ImportSectionEndingAstrayIsWarnedAbout) {
+  struct Case {
+    std::string label;
+    std::string text;  // P's source after its heading
+    std::string out;
+    std::string err;
+  };
+  const std::string rest = " here; the rest of the import section is not read\n";
+  const std::vector<Case> cases = {
+      {"keywords in lower case", "import A;\r\nbegin", Lines({"P"}),
+       "m2order: warning: P.MOD:2: the imports end at 'import'" + rest},
+      {"a missing comma", "FROM A IMPORT x;\r\nIMPORT B\r\n  (* and *) Q;", Lines({"B", "A", "P"}),
+       "m2order: warning: P.MOD:4: the imports end at 'Q'" + rest},
+      {"a qualified name", "IMPORT A, B.Q;", Lines({"B", "A", "P"}),
+       "m2order: warning: P.MOD:2: the imports end at '.'" + rest},
+      {"a statement", "IMPORT A;\r\nx := 1;", Lines({"A", "P"}),
+       "m2order: warning: P.MOD:3: the imports end at 'x'" + rest},
+      {"declarations", "FROM A IMPORT x;\r\n<* PUSH *>\r\nCONST c = 1;", Lines({"A", "P"}), ""},
+      {"the body", "IMPORT A; BEGIN", Lines({"A", "P"}), ""},
+      {"the end of the text", "IMPORT A; (* done *)", Lines({"A", "P"}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    for (const char* name : {"A", "B", "Q"}) WriteModule(dir.path(), name, "");
+    WriteFile(dir.Path("P.MOD"), "MODULE P;\r\n" + c.text + "\r\n");
+    const ToolRun run = RunTool({"P"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 TEST(EndToEndTest, LongImportChain) {
   ScopedTempDir dir;
   const std::string expected = WriteChain(dir.path(), 2047);
