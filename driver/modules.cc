@@ -31,7 +31,7 @@ ModuleIndex ModuleTable::FindOrAdd(std::string_view name) {
   }
   if (entries_.size() == kOverflowSlot) return kOverflowSlot;
   const auto slot = static_cast<ModuleIndex>(entries_.size());
-  entries_.push_back({std::string(name), {}, false});
+  entries_.emplace_back().name = name;
   byName_[place] = {static_cast<std::uint16_t>(slot + 1), hashBits};
   return slot;
 }
@@ -88,39 +88,63 @@ Traversal::Found Traversal::LookUp(ModuleIndex module, bool isProgram) {
   FileError error;
   const bool found =
       FindSource(redirections_, fileSystem_, entry.name, &entry.sourcePath, &error, &trace);
-  if (error.code != 0) {
-    // Where the source is, or whether it is anywhere, is not known.
-    errors_.Report(error.path + ": " + ErrorText(error.code));
-    return Found::kFailed;
-  }
-  // A redirection's directories are asked from the first, so those searched
-  // in vain are always the first few: only the ones past those already
-  // noted are new.
-  if (trace.redirection < redirections_.size()) {
-    const std::size_t inVain = found ? trace.directoriesAsked - 1 : trace.directoriesAsked;
-    std::uint32_t& noted = inVainNoted_[trace.redirection];
-    for (; noted < inVain; ++noted) {
-      const std::string& directory = redirections_.directories(trace.redirection)[noted];
-      if (directory.size() < kNameLimit) searchedInVain_.push_back(directory);
-    }
-  }
+  if (Failed(error)) return Found::kFailed;
+  NoteSearchedInVain(trace, found);
+  const std::string fileName = entry.name + std::string(kSourceExtension);
   if (explain_) {
     errors_.Report(isProgram ? entry.name + ", the program"
                              : entry.name + ", imported by " + modules_[entry.importedBy].name);
-    TellSearch(entry.name + std::string(kSourceExtension), trace, entry.sourcePath);
+    TellSearch(fileName, trace, entry.sourcePath, "not found");
   } else if (isProgram && !found) {
     errors_.Report("no source found for " + entry.name);
-    TellSearch(entry.name + std::string(kSourceExtension), trace, entry.sourcePath);
+    TellSearch(fileName, trace, entry.sourcePath, "not found");
   }
   // The line meant for it may be one that was not read, or not as written.
   if (isProgram && !found && !readShort_.empty()) {
     errors_.Report("  " + redirectionFile_ + " was read short: " + readShort_);
   }
-  return found ? Found::kYes : Found::kNo;
+  if (!found) return Found::kNo;
+  if (definitions_ && !LookUpDefinition(module)) return Found::kFailed;
+  return Found::kYes;
+}
+
+bool Traversal::LookUpDefinition(ModuleIndex module) {
+  ModuleEntry& entry = modules_[module];
+  SearchTrace trace;
+  FileError error;
+  const bool found =
+      FindDefinition(redirections_, fileSystem_, entry.name, &entry.definitionPath, &error, &trace);
+  if (Failed(error)) return false;
+  NoteSearchedInVain(trace, found);
+  if (explain_) {
+    TellSearch(entry.name + std::string(kDefinitionExtension), trace, entry.definitionPath,
+               "no definition module");
+  }
+  return true;
+}
+
+bool Traversal::Failed(const FileError& error) {
+  if (error.code == 0) return false;
+  // Where the file is, or whether it is anywhere, is not known.
+  errors_.Report(error.path + ": " + ErrorText(error.code));
+  return true;
+}
+
+void Traversal::NoteSearchedInVain(const SearchTrace& trace, bool found) {
+  // A redirection's directories are asked from the first, so those searched
+  // in vain are always the first few: only the ones past those already
+  // noted are new.
+  if (trace.redirection >= redirections_.size()) return;
+  const std::size_t inVain = found ? trace.directoriesAsked - 1 : trace.directoriesAsked;
+  std::uint32_t& noted = inVainNoted_[trace.redirection];
+  for (; noted < inVain; ++noted) {
+    const std::string& directory = redirections_.directories(trace.redirection)[noted];
+    if (directory.size() < kNameLimit) searchedInVain_.push_back(directory);
+  }
 }
 
 void Traversal::TellSearch(std::string_view fileName, const SearchTrace& trace,
-                           const std::string& found) {
+                           const std::string& found, std::string_view missing) {
   const auto tell = [this](const std::string& line) { errors_.Report("  " + line); };
   const std::string file(fileName);
   if (trace.fileNameTooLong) {
@@ -150,7 +174,7 @@ void Traversal::TellSearch(std::string_view fileName, const SearchTrace& trace,
       }
     }
   }
-  if (found.empty()) tell("not found");
+  if (found.empty()) tell(std::string(missing));
 }
 
 bool Traversal::Visit(ModuleIndex module) {
@@ -198,12 +222,20 @@ void Traversal::TellCycle(ModuleIndex module) {
 }
 
 bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* imports) {
+  const ModuleEntry& entry = modules_[module];
+  if (!entry.definitionPath.empty() && !ReadImportsIn(module, entry.definitionPath, imports)) {
+    return false;
+  }
+  return ReadImportsIn(module, entry.sourcePath, imports);
+}
+
+bool Traversal::ReadImportsIn(ModuleIndex module, const std::string& path,
+                              std::vector<ModuleIndex>* imports) {
   FileError openError;
-  std::unique_ptr<ByteSource> file = fileSystem_.OpenFile(modules_[module].sourcePath, &openError);
+  std::unique_ptr<ByteSource> file = fileSystem_.OpenFile(path, &openError);
   if (file == nullptr) {
-    errors_.Report(openError.code != 0
-                       ? openError.path + ": " + ErrorText(openError.code)
-                       : modules_[module].sourcePath + ": no longer a readable file");
+    errors_.Report(openError.code != 0 ? openError.path + ": " + ErrorText(openError.code)
+                                       : path + ": no longer a readable file");
     return false;
   }
   StrayEnd stray;
@@ -217,8 +249,7 @@ bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* impo
       if (!overflowReported_) {
         overflowReported_ = true;
         errors_.Report("warning: more than " + std::to_string(kOverflowSlot) + " modules: " + name +
-                       ", imported by " + modules_[module].sourcePath +
-                       ", and every module met after it are left out");
+                       ", imported by " + path + ", and every module met after it are left out");
       }
       continue;
     }
@@ -228,7 +259,6 @@ bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* impo
     if (keepImports_ && std::exchange(lastImporter_[imported], module) != module)
       imports_.push_back({module, imported});
   }
-  const std::string& path = modules_[module].sourcePath;
   switch (scanner_.stop()) {
     case ScanStop::kReadError:
       errors_.Report(path + ": " + ErrorText(scanner_.readError()));

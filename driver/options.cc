@@ -31,6 +31,8 @@ bool SetOption(std::string_view name, std::string_view shown, const std::string*
     options->lfLineEnds = true;
   } else if (name == "aliases") {
     options->aliases = true;
+  } else if (name == "definitions") {
+    options->definitions = true;
   } else if (name == "paths") {
     options->format = OutputFormat::kPaths;
   } else if (name == "dot") {
@@ -149,6 +151,10 @@ Options:
       --aliases        read IMPORT a := M, the form of some compilers, as an
                        import of M (without it, a is taken for a module
                        and the import section ends there)
+      --definitions    also read the definition module MODULE.DEF of each
+                       module whose source is found, looked for as sources
+                       are; its imports count as the module's own, before
+                       those of its source
       --paths          print each module as its name, a tab and its source
       --dot            print the import graph in Graphviz DOT instead
   --                   end of options: what follows names the program

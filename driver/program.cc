@@ -218,7 +218,8 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
   Traversal traversal(redirections, redirectionFile, ReadShortReasons(loaded), fileSystem, errors,
                       {.account = options.verbose,
                        .importGraph = options.format == OutputFormat::kDot,
-                       .forms = {.aliases = options.aliases}});
+                       .forms = {.aliases = options.aliases},
+                       .definitions = options.definitions});
   const TraversalEnd end = traversal.Run(name);
   if (options.format == OutputFormat::kDot) {
     if (end == TraversalEnd::kDone) text += FormatDot(traversal, lineEnd);
@@ -240,7 +241,11 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
     std::vector<std::string> prerequisites;
     if (!loaded.absent) prerequisites.push_back(redirectionFile);
     for (const ModuleIndex module : traversal.order()) {
-      prerequisites.push_back(fileSystem.Resolve(traversal.modules()[module].sourcePath));
+      const ModuleEntry& entry = traversal.modules()[module];
+      prerequisites.push_back(fileSystem.Resolve(entry.sourcePath));
+      if (!entry.definitionPath.empty()) {
+        prerequisites.push_back(fileSystem.Resolve(entry.definitionPath));
+      }
     }
     for (const std::string& directory : traversal.searchedInVain()) {
       prerequisites.push_back(fileSystem.Resolve(directory));

@@ -221,6 +221,106 @@ TEST(RunProgramTest, VerboseAccount) {
                            }));
 }
 
+// P imports A; A's definition module, in defs, imports B and D, and its
+// source imports C; B and C lie in lib; D has no source.
+FakeFileSystem ProgramWithDefinitions() {
+  FakeFileSystem files;
+  files.AddFile("VESK.RED", "*.DEF = defs\n*.MOD = .; lib\n");
+  files.AddFile("P.MOD", "MODULE P; IMPORT A;");
+  files.AddFile("A.MOD", "IMPLEMENTATION MODULE A; IMPORT C;");
+  files.AddFile("defs/A.DEF", "DEFINITION MODULE A; IMPORT B; FROM D IMPORT t; END A.");
+  files.AddFile("lib/B.MOD", "MODULE B;");
+  files.AddFile("lib/C.MOD", "MODULE C;");
+  return files;
+}
+
+TEST(RunProgramTest, DefinitionModules) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"P"}, "C\r\nA\r\nP\r\n"},
+      {{"--definitions", "P"}, "C\r\nB\r\nA\r\nP\r\n"},
+      {{"--definitions", "--paths", "--lf", "P"},
+       "C\t.\\lib/C.MOD\nB\t.\\lib/B.MOD\nA\t.\\./A.MOD\t.\\defs/A.DEF\nP\t.\\./P.MOD\n"},
+      {{"--definitions", "--dot", "--lf", "P"},
+       "digraph m2order {\n"
+       "  node [shape=box];\n"
+       "  \"P\";\n"
+       "  \"A\";\n"
+       "  \"B\";\n"
+       "  \"D\" [style=dashed, fontcolor=gray40, color=gray40];\n"
+       "  \"C\";\n"
+       "  \"P\" -> \"A\";\n"
+       "  \"A\" -> \"B\";\n"
+       "  \"A\" -> \"D\";\n"
+       "  \"A\" -> \"C\";\n"
+       "}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    FakeFileSystem files = ProgramWithDefinitions();
+    const test::ProgramResult result = RunProgramOn(files, c.arguments);
+    EXPECT_EQ(result.status, kExitOk);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_TRUE(result.errors.empty());
+  }
+
+  // The definition modules read are prerequisites, and so are the
+  // directories searched in vain for them.
+  FakeFileSystem files = ProgramWithDefinitions();
+  EXPECT_EQ(RunProgramOn(files, {"--definitions", "-o", "o", "--depfile=o.d", "P"}).status,
+            kExitOk);
+  EXPECT_EQ(files.written["o.d"],
+            "o: \\\n  VESK.RED \\\n  lib/C.MOD \\\n  lib/B.MOD \\\n  A.MOD \\\n  defs/A.DEF \\\n"
+            "  P.MOD \\\n  defs \\\n  . \\\n  lib\n");
+
+  files = ProgramWithDefinitions();
+  const test::ProgramResult verbose = RunProgramOn(files, {"--definitions", "-v", "P"});
+  EXPECT_EQ(verbose.errors, (std::vector<std::string>{
+                                "read 2 redirections from VESK.RED",
+                                "P, the program",
+                                "  P.MOD matches VESK.RED:2 \"*.MOD\"",
+                                "  found .\\./P.MOD",
+                                "  P.DEF matches VESK.RED:1 \"*.DEF\"",
+                                "  not in defs",
+                                "  no definition module",
+                                "A, imported by P",
+                                "  A.MOD matches VESK.RED:2 \"*.MOD\"",
+                                "  found .\\./A.MOD",
+                                "  A.DEF matches VESK.RED:1 \"*.DEF\"",
+                                "  found .\\defs/A.DEF",
+                                "C, imported by A",
+                                "  C.MOD matches VESK.RED:2 \"*.MOD\"",
+                                "  not in .",
+                                "  found .\\lib/C.MOD",
+                                "  C.DEF matches VESK.RED:1 \"*.DEF\"",
+                                "  not in defs",
+                                "  no definition module",
+                                "D, imported by A",
+                                "  D.MOD matches VESK.RED:2 \"*.MOD\"",
+                                "  not in .",
+                                "  not in lib",
+                                "  not found",
+                                "B, imported by A",
+                                "  B.MOD matches VESK.RED:2 \"*.MOD\"",
+                                "  not in .",
+                                "  found .\\lib/B.MOD",
+                                "  B.DEF matches VESK.RED:1 \"*.DEF\"",
+                                "  not in defs",
+                                "  no definition module",
+                            }));
+
+  // A definition module that is found but cannot be read ends the run, as a
+  // source does.
+  files = ProgramWithDefinitions();
+  files.AddFile("defs/A.DEF", "DEFINITION MODULE A;", 5);
+  const test::ProgramResult failed = RunProgramOn(files, {"--definitions", "P"});
+  EXPECT_EQ(failed.status, kExitFailure);
+  EXPECT_EQ(failed.errors, std::vector<std::string>{".\\defs/A.DEF: Input/output error"});
+}
+
 TEST(RunProgramTest, HelpVersionAndUsageErrors) {
   FakeFileSystem files = SmallProgram();
   test::ProgramResult result = RunProgramOn(files, {"--help", "P"});

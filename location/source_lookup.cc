@@ -30,6 +30,12 @@ bool FindSource(const RedirectionTable& table, FileSystem& fileSystem, std::stri
   return FindModuleFile(table, fileSystem, moduleName, kSourceExtension, sourcePath, error, trace);
 }
 
+bool FindDefinition(const RedirectionTable& table, FileSystem& fileSystem,
+                    std::string_view moduleName, std::string* path, FileError* error,
+                    SearchTrace* trace) {
+  return FindModuleFile(table, fileSystem, moduleName, kDefinitionExtension, path, error, trace);
+}
+
 bool SearchRedirections(const RedirectionTable& table, FileSystem& fileSystem,
                         std::string_view fileName, std::string* path, FileError* error,
                         SearchTrace* trace) {

@@ -12,8 +12,10 @@
 
 namespace m2order {
 
-// The extension of an implementation source.
+// The extensions of a module's implementation source and of its
+// definition module.
 inline constexpr std::string_view kSourceExtension = ".MOD";
+inline constexpr std::string_view kDefinitionExtension = ".DEF";
 
 // What a look-up did, for telling the user.
 struct SearchTrace {
@@ -32,6 +34,11 @@ struct SearchTrace {
 // found. Fills *trace when given.
 bool FindSource(const RedirectionTable& table, FileSystem& fileSystem, std::string_view moduleName,
                 std::string* sourcePath, FileError* error, SearchTrace* trace = nullptr);
+
+// The same for the definition module, moduleName + ".DEF".
+bool FindDefinition(const RedirectionTable& table, FileSystem& fileSystem,
+                    std::string_view moduleName, std::string* path, FileError* error,
+                    SearchTrace* trace = nullptr);
 
 // Looks for `fileName` in the directories of the first redirection whose
 // pattern it matches, in their order, and in no other. A directory, or a

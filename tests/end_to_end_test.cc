@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -262,6 +264,57 @@ TEST(EndToEndTest, AliasImports) {
   run = RunTool({"--aliases", "Debug"}, dir.path());
   ExpectSuccess(run,
                 Lines({"Storage", "Strings", "Format", "Files", "Terminal", "InOut", "Debug"}));
+}
+
+TEST(EndToEndTest, DefinitionModules) {
+  ScopedTempDir dir;
+  WriteFile(dir.Path("prog/VESK.RED"), "*.DEF = ..\\defs\r\n*.MOD = .; ../lib\r\n");
+  WriteFile(dir.Path("prog/Shop.MOD"),
+            "MODULE Shop;\r\nFROM Stock IMPORT Item;\r\nIMPORT Report;\r\nBEGIN\r\nEND Shop.\r\n");
+  WriteFile(dir.Path("prog/Stock.MOD"),
+            "IMPLEMENTATION MODULE Stock;\r\n(* the list itself *)\r\nFROM Lists IMPORT List;\r\n"
+            "END Stock.\r\n");
+  WriteFile(dir.Path("defs/stock.def"),
+            "DEFINITION MODULE Stock;\r\n\r\nFROM Money IMPORT Amount; (* prices *)\r\n"
+            "TYPE Item;\r\nEND Stock.\r\n");
+  WriteFile(dir.Path("prog/Report.MOD"),
+            "IMPLEMENTATION MODULE Report;\r\nIMPORT Stock;\r\nEND Report.\r\n");
+  WriteFile(dir.Path("defs/Report.DEF"),
+            "DEFINITION MODULE Report;\r\nPROCEDURE Print;\r\nEND Report.\r\n");
+  WriteModule(dir.Path("lib"), "Lists", "");
+  WriteFile(dir.Path("lib/money.mod"), "IMPLEMENTATION MODULE Money;\r\nEND Money.\r\n");
+
+  ExpectSuccess(RunTool({"prog/Shop"}, dir.path()), Lines({"Lists", "Stock", "Report", "Shop"}));
+  ExpectSuccess(RunTool({"--definitions", "prog/Shop"}, dir.path()),
+                Lines({"Lists", "Money", "Stock", "Report", "Shop"}));
+  ExpectSuccess(
+      RunTool({"--definitions", "--paths", "prog/Shop"}, dir.path()),
+      Lines({NativePath("Lists\tprog/../lib/Lists.MOD"), NativePath("Money\tprog/../lib/money.mod"),
+             NativePath("Stock\tprog/Stock.MOD\tprog/../defs/stock.def"),
+             NativePath("Report\tprog/Report.MOD\tprog/../defs/Report.DEF"),
+             NativePath("Shop\tprog/Shop.MOD")}));
+
+  // The definition modules read are prerequisites; so is the folder
+  // searched in vain for Shop.DEF, Lists.DEF and Money.DEF.
+  const ToolRun run =
+      RunTool({"--definitions", "-o", "order.txt", "--depfile=order.d", "prog/Shop"}, dir.path());
+  ExpectSuccess(run, "");
+  std::ifstream depfile(dir.Path("order.d"), std::ios::binary);
+  const std::string rule((std::istreambuf_iterator<char>(depfile)),
+                         std::istreambuf_iterator<char>());
+  const std::vector<std::string> prerequisites = {"prog/VESK.RED",
+                                                  "prog/../lib/Lists.MOD",
+                                                  "prog/../lib/money.mod",
+                                                  "prog/Stock.MOD",
+                                                  "prog/../defs/stock.def",
+                                                  "prog/Report.MOD",
+                                                  "prog/../defs/Report.DEF",
+                                                  "prog/Shop.MOD",
+                                                  "prog/../defs",
+                                                  "prog"};
+  std::string expected = "order.txt:";
+  for (const std::string& path : prerequisites) expected += " \\\n  " + NativePath(path);
+  EXPECT_EQ(rule, expected + "\n");
 }
 
 TEST(EndToEndTest, ImportSectionEndingAstrayIsWarnedAbout) {
