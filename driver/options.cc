@@ -156,11 +156,13 @@ Options:
                        are; its imports count as the module's own, before
                        those of its source
       --paths          print each module as its name, a tab and its source
+                       (and a tab and its definition module, when read)
       --dot            print the import graph in Graphviz DOT instead
   --                   end of options: what follows names the program
 
-Exit status: 0 on success, 1 when a file cannot be read or written or the
-program's own source is not found, 2 for a wrong command line.
+Exit status: 0 on success, 1 when a file or folder cannot be read, a file
+cannot be written or the program's own source is not found, 2 for a wrong
+command line.
 )";
 }
 
