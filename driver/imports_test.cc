@@ -30,11 +30,21 @@ std::string Imports(const std::string& source, std::size_t failAt = std::string:
   return joined;
 }
 
+// Import sections after the heading "MODULE P; " and the names read from
+// them, as Imports gives them.
+struct SectionCase {
+  std::string section, names;
+};
+
+void ExpectSections(const std::vector<SectionCase>& cases, ImportForms forms = {}) {
+  for (const SectionCase& c : cases) {
+    SCOPED_TRACE(c.section);
+    EXPECT_EQ(Imports("MODULE P; " + c.section, std::string::npos, forms), c.names);
+  }
+}
+
 TEST(ReadImportsTest, ImportSections) {
-  struct Case {
-    std::string section, names;
-  };
-  const Case cases[] = {
+  ExpectSections({
       {"FROM A IMPORT x, y; IMPORT B, Q; FROM D IMPORT z; CONST c = 1;", "A B Q D "},
       {"IMPORT A; IMPORT B; BEGIN END P.", "A B "},
       {"IMPORT A, B FROM D IMPORT z; VAR", "A B | FROM:1"},
@@ -49,18 +59,11 @@ TEST(ReadImportsTest, ImportSections) {
       {"IMPORT A B; IMPORT C;", "A C "},
       {"FROM A IMPORT B, C; IMPORT D;", "A D "},
       {"(* IMPORT X; *) <* IF d *> IMPORT Y; <* END *> IMPORT A;", "A "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.section);
-    EXPECT_EQ(Imports("MODULE P; " + c.section), c.names);
-  }
+  });
 }
 
 TEST(ReadImportsTest, SectionEnds) {
-  struct Case {
-    std::string section, names;
-  };
-  const Case cases[] = {
+  ExpectSections({
       // The words that start what follows the imports end the section.
       {"IMPORT A; CONST", "A "},
       {"IMPORT A; TYPE", "A "},
@@ -93,33 +96,25 @@ TEST(ReadImportsTest, SectionEnds) {
       {"IMPORT\n  a := A, B;", "a | :=:2 alias"},
       {"IMPORT B, a := A;", "B a | :=:1 alias"},
       {"IMPORT a : = A;", "a | :=:1 alias"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.section);
-    EXPECT_EQ(Imports("MODULE P; " + c.section), c.names);
-  }
+  });
 }
 
 TEST(ReadImportsTest, AliasesReadAsSuch) {
-  struct Case {
-    std::string section, names;
-  };
-  const Case cases[] = {
-      {"IMPORT a := A, B;", "A B "},
-      {"IMPORT B, a := A;", "B A "},
-      {"IMPORT B, a := A, C;", "B A C "},
-      {"IMPORT\n  a (* alias *) :=\n  A,\n  b:=B; FROM C IMPORT x; IMPORT D; CONST", "A B C D "},
-      {"FROM C IMPORT x := y; IMPORT c := C; VAR", "C C "},
-      // Not the alias form: read as without the option.
-      {"IMPORT A : B;", "A | ::1"},
-      {"IMPORT A, B; FROM 7", "A B | 7:1"},
-      {"IMPORT a := 7, B;", "| 7:1"},
-      {"IMPORT a :=", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.section);
-    EXPECT_EQ(Imports("MODULE P; " + c.section, std::string::npos, {.aliases = true}), c.names);
-  }
+  ExpectSections(
+      {
+          {"IMPORT a := A, B;", "A B "},
+          {"IMPORT B, a := A;", "B A "},
+          {"IMPORT B, a := A, C;", "B A C "},
+          {"IMPORT\n  a (* alias *) :=\n  A,\n  b:=B; FROM C IMPORT x; IMPORT D; CONST",
+           "A B C D "},
+          {"FROM C IMPORT x := y; IMPORT c := C; VAR", "C C "},
+          // Not the alias form: read as without the option.
+          {"IMPORT A : B;", "A | ::1"},
+          {"IMPORT A, B; FROM 7", "A B | 7:1"},
+          {"IMPORT a := 7, B;", "| 7:1"},
+          {"IMPORT a :=", ""},
+      },
+      {.aliases = true});
 }
 
 TEST(ReadImportsTest, ModuleHeading) {

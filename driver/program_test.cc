@@ -127,37 +127,44 @@ FakeFileSystem SmallProgram() {
   return files;
 }
 
-TEST(RunProgramTest, OutputForms) {
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string out;
-  };
-  const Case cases[] = {
-      {{"P"}, "B\r\nA\r\nP\r\n"},
-      {{"--lf", "P"}, "B\nA\nP\n"},
-      {{"--paths", "P"}, "B\t.\\lib/B.MOD\r\nA\t.\\./A.MOD\r\nP\t.\\./P.MOD\r\n"},
-      {{"--dot", "--lf", "P"},
-       "digraph m2order {\n"
-       "  node [shape=box];\n"
-       "  \"P\";\n"
-       "  \"A\";\n"
-       "  \"B\";\n"
-       "  \"X\" [style=dashed, fontcolor=gray40, color=gray40];\n"
-       "  \"P\" -> \"A\";\n"
-       "  \"P\" -> \"B\";\n"
-       "  \"P\" -> \"X\";\n"
-       "  \"B\" -> \"P\";\n"
-       "  \"A\" -> \"B\";\n"
-       "}\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.front());
-    FakeFileSystem files = SmallProgram();
-    const test::ProgramResult result = RunProgramOn(files, c.arguments);
+// Runs on the program `files` gives, with arguments, and the output each
+// must give, with no message and exit status 0.
+struct OutputCase {
+  std::vector<std::string> arguments;
+  std::string out;
+};
+
+void ExpectOutputs(FakeFileSystem (*files)(), const std::vector<OutputCase>& cases) {
+  for (const OutputCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    FakeFileSystem program = files();
+    const test::ProgramResult result = RunProgramOn(program, c.arguments);
     EXPECT_EQ(result.status, kExitOk);
     EXPECT_EQ(result.out, c.out);
     EXPECT_TRUE(result.errors.empty());
   }
+}
+
+TEST(RunProgramTest, OutputForms) {
+  ExpectOutputs(SmallProgram,
+                {
+                    {{"P"}, "B\r\nA\r\nP\r\n"},
+                    {{"--lf", "P"}, "B\nA\nP\n"},
+                    {{"--paths", "P"}, "B\t.\\lib/B.MOD\r\nA\t.\\./A.MOD\r\nP\t.\\./P.MOD\r\n"},
+                    {{"--dot", "--lf", "P"},
+                     "digraph m2order {\n"
+                     "  node [shape=box];\n"
+                     "  \"P\";\n"
+                     "  \"A\";\n"
+                     "  \"B\";\n"
+                     "  \"X\" [style=dashed, fontcolor=gray40, color=gray40];\n"
+                     "  \"P\" -> \"A\";\n"
+                     "  \"P\" -> \"B\";\n"
+                     "  \"P\" -> \"X\";\n"
+                     "  \"B\" -> \"P\";\n"
+                     "  \"A\" -> \"B\";\n"
+                     "}\n"},
+                });
 }
 
 TEST(RunProgramTest, OutputFileAndDependencyFile) {
@@ -235,37 +242,27 @@ FakeFileSystem ProgramWithDefinitions() {
 }
 
 TEST(RunProgramTest, DefinitionModules) {
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string out;
-  };
-  const Case cases[] = {
-      {{"P"}, "C\r\nA\r\nP\r\n"},
-      {{"--definitions", "P"}, "C\r\nB\r\nA\r\nP\r\n"},
-      {{"--definitions", "--paths", "--lf", "P"},
-       "C\t.\\lib/C.MOD\nB\t.\\lib/B.MOD\nA\t.\\./A.MOD\t.\\defs/A.DEF\nP\t.\\./P.MOD\n"},
-      {{"--definitions", "--dot", "--lf", "P"},
-       "digraph m2order {\n"
-       "  node [shape=box];\n"
-       "  \"P\";\n"
-       "  \"A\";\n"
-       "  \"B\";\n"
-       "  \"D\" [style=dashed, fontcolor=gray40, color=gray40];\n"
-       "  \"C\";\n"
-       "  \"P\" -> \"A\";\n"
-       "  \"A\" -> \"B\";\n"
-       "  \"A\" -> \"D\";\n"
-       "  \"A\" -> \"C\";\n"
-       "}\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments));
-    FakeFileSystem files = ProgramWithDefinitions();
-    const test::ProgramResult result = RunProgramOn(files, c.arguments);
-    EXPECT_EQ(result.status, kExitOk);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_TRUE(result.errors.empty());
-  }
+  ExpectOutputs(
+      ProgramWithDefinitions,
+      {
+          {{"P"}, "C\r\nA\r\nP\r\n"},
+          {{"--definitions", "P"}, "C\r\nB\r\nA\r\nP\r\n"},
+          {{"--definitions", "--paths", "--lf", "P"},
+           "C\t.\\lib/C.MOD\nB\t.\\lib/B.MOD\nA\t.\\./A.MOD\t.\\defs/A.DEF\nP\t.\\./P.MOD\n"},
+          {{"--definitions", "--dot", "--lf", "P"},
+           "digraph m2order {\n"
+           "  node [shape=box];\n"
+           "  \"P\";\n"
+           "  \"A\";\n"
+           "  \"B\";\n"
+           "  \"D\" [style=dashed, fontcolor=gray40, color=gray40];\n"
+           "  \"C\";\n"
+           "  \"P\" -> \"A\";\n"
+           "  \"A\" -> \"B\";\n"
+           "  \"A\" -> \"D\";\n"
+           "  \"A\" -> \"C\";\n"
+           "}\n"},
+      });
 
   // The definition modules read are prerequisites, and so are the
   // directories searched in vain for them.
