@@ -178,12 +178,13 @@ BENCHMARK(BM_FindOrAddModuleFullTable)->Arg(0)->Arg(1);
 class MemoryFileSystem : public FileSystem {
  public:
   explicit MemoryFileSystem(std::string redirections) : redirections_(std::move(redirections)) {}
-  std::unique_ptr<ByteSource> OpenFile(std::string_view, int* error) override {
-    *error = 0;
+  std::unique_ptr<ByteSource> OpenFile(std::string_view, FileError* error) override {
+    error->code = 0;
     return std::make_unique<MemorySource>(redirections_);
   }
-  bool SearchDirectory(std::string_view directory, std::string_view fileName,
-                       std::string* path) override {
+  bool SearchDirectory(std::string_view directory, std::string_view fileName, std::string* path,
+                       FileError* error) override {
+    error->code = 0;
     path->assign(directory).append("/").append(fileName);
     return true;
   }
@@ -236,7 +237,7 @@ std::string ManyRedirections() {
 void BM_FindSourceManyRedirections(benchmark::State& state) {
   MemoryFileSystem files(ManyRedirections());
   RedirectionTable table;
-  const LoadResult loaded = LoadRedirections(".", files, false, &table);
+  const LoadResult loaded = LoadRedirections(".", files, &table);
   if (table.size() != 2047 || loaded.tableFull || loaded.tooLongLine != 0) {
     state.SkipWithError("the redirection file did not load whole");
     return;
@@ -246,9 +247,10 @@ void BM_FindSourceManyRedirections(benchmark::State& state) {
   for (int i = 0; i < 64; ++i) names.push_back(stem + std::string("Ops") + std::to_string(i));
   state.SetLabel(state.range(0) != 0 ? "catch-all line" : "directory line");
   std::string path;
+  FileError error;
   std::size_t next = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(FindSource(table, files, names[next], &path));
+    benchmark::DoNotOptimize(FindSource(table, files, names[next], &path, &error));
     next = (next + 1) % names.size();
   }
 }

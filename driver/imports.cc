@@ -1,34 +1,144 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/imports.h"
 
-namespace m2order {
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+#include <utility>
 
-void ReadImports(Scanner& scanner, ByteSource& source, std::vector<std::string>* names) {
-  names->clear();
-  scanner.Start(source);
-  scanner.PassTo(';');  // the module heading
-  for (;;) {
-    Token token = scanner.Next();
-    if (!token.isIdentifier) {
-      if (token.AtEnd()) return;
-      continue;
-    }
-    if (token.text == "IMPORT") {
-      for (;;) {
-        token = scanner.Next();
-        if (!token.isIdentifier) break;  // dropped
-        names->emplace_back(token.text);
-        if (!scanner.Next().Is(",")) break;  // dropped, whatever it is
+namespace m2order {
+namespace {
+
+// The words that end an import section in a Modula-2 module: those that
+// start a declaration, the module body or its end, and EXPORT, which a
+// definition module's import section may come before.
+constexpr std::array<std::string_view, 11> kSectionEnds = {
+    "ABSTRACT", "BEGIN",     "CLASS",  "CONST", "END", "EXPORT",
+    "MODULE",   "PROCEDURE", "TRACED", "TYPE",  "VAR",
+};
+
+bool EndsSection(std::string_view word) {
+  return std::find(kSectionEnds.begin(), kSectionEnds.end(), word) != kSectionEnds.end();
+}
+
+// One reading of an import section. The clauses are read as they always
+// have been, whatever their tokens; beside that, the first token that
+// breaks the clause it stands in is noted, so that a section that then ends
+// can be told where it went astray.
+class SectionReader {
+ public:
+  SectionReader(Scanner& scanner, const ImportForms& forms, std::vector<std::string>* names,
+                StrayEnd* stray)
+      : scanner_(scanner), forms_(forms), names_(*names), stray_(*stray) {}
+
+  void Read() {
+    scanner_.PassTo(';');  // the module heading
+    for (;;) {
+      Token token = Take();
+      if (!token.isIdentifier) {
+        if (token.AtEnd()) return EndAtTextEnd();
+        continue;
       }
-    } else if (token.text == "FROM") {
-      token = scanner.Next();
-      if (!token.isIdentifier) return;
-      names->emplace_back(token.text);
-      scanner.PassTo(';');
-    } else {
-      return;  // the import section is over
+      if (token.text == "IMPORT") {
+        departure_.reset();
+        ReadImportList();
+      } else if (token.text == "FROM") {
+        departure_.reset();
+        token = Take();
+        if (token.AtEnd()) return EndAtTextEnd();
+        if (!token.isIdentifier) return EndAstray(Note(token));
+        names_.emplace_back(token.text);
+        scanner_.PassTo(';');
+      } else if (departure_) {
+        return EndAstray(*departure_);
+      } else if (!EndsSection(token.text)) {
+        return EndAstray(Note(token));
+      } else {
+        return;
+      }
     }
   }
+
+ private:
+  // The names after IMPORT, up to the ";" that ends the list or the first
+  // token that breaks it, which is dropped.
+  void ReadImportList() {
+    for (;;) {
+      Token token = Take();
+      if (!token.isIdentifier) {
+        Depart(Note(token));
+        return;
+      }
+      std::string name(token.text);
+      Token after = Take();
+      if (after.Is(":")) {
+        const std::uint32_t line = scanner_.line();
+        Token equals = Take();
+        if (!equals.Is("=")) {
+          names_.push_back(std::move(name));
+          Depart({":", line, false});
+          pending_ = equals;  // read as the token after the dropped ":"
+          return;
+        }
+        if (!forms_.aliases) {
+          names_.push_back(std::move(name));
+          Depart({":=", line, true});
+          return;
+        }
+        // "alias := Module": the module stands after the alias.
+        token = Take();
+        if (!token.isIdentifier) {
+          Depart(Note(token));
+          return;
+        }
+        name = token.text;
+        after = Take();
+      }
+      names_.push_back(std::move(name));
+      if (after.Is(",")) continue;
+      if (!after.Is(";")) Depart(Note(after));
+      return;
+    }
+  }
+
+  // The next token: one read ahead and handed back, or the scanner's next.
+  Token Take() {
+    if (pending_) return *std::exchange(pending_, std::nullopt);
+    return scanner_.Next();
+  }
+
+  StrayEnd Note(const Token& token) const { return {std::string(token.text), scanner_.line()}; }
+
+  // Notes where the clause being read broke, unless it broke before; the end
+  // of the text breaks nothing.
+  void Depart(StrayEnd where) {
+    if (!departure_ && !where.found.empty()) departure_ = std::move(where);
+  }
+
+  void EndAtTextEnd() {
+    if (departure_) EndAstray(*departure_);
+  }
+
+  void EndAstray(StrayEnd where) { stray_ = std::move(where); }
+
+  Scanner& scanner_;
+  const ImportForms& forms_;
+  std::vector<std::string>& names_;
+  StrayEnd& stray_;
+  std::optional<Token> pending_;
+  // Where the clause being read, or the last one read, broke.
+  std::optional<StrayEnd> departure_;
+};
+
+}  // namespace
+
+void ReadImports(Scanner& scanner, ByteSource& source, const ImportForms& forms,
+                 std::vector<std::string>* names, StrayEnd* stray) {
+  names->clear();
+  *stray = StrayEnd();
+  scanner.Start(source);
+  SectionReader(scanner, forms, names, stray).Read();
 }
 
 }  // namespace m2order

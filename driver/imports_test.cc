@@ -11,41 +11,110 @@
 namespace m2order {
 namespace {
 
-// The names ReadImports gives for `source`, in order, as "A B ".
-std::string Imports(const std::string& source, std::size_t failAt = std::string::npos) {
+// The names ReadImports gives for `source`, in order, as "A B ", and
+// where the section ended astray as "| found:line" (with "alias" for the
+// alias form).
+std::string Imports(const std::string& source, std::size_t failAt = std::string::npos,
+                    ImportForms forms = {}) {
   test::StringSource bytes(source, 7, failAt);
   Scanner scanner;
   std::vector<std::string> names = {"stale"};
-  ReadImports(scanner, bytes, &names);
+  StrayEnd stray{"stale", 99, true};
+  ReadImports(scanner, bytes, forms, &names, &stray);
   std::string joined;
   for (const std::string& name : names) joined += name + " ";
+  if (!stray.found.empty()) {
+    joined += "| " + stray.found + ":" + std::to_string(stray.line);
+    if (stray.aliasForm) joined += " alias";
+  }
   return joined;
 }
 
+// Import sections after the heading "MODULE P; " and the names read from
+// them, as Imports gives them.
+struct SectionCase {
+  std::string section, names;
+};
+
+void ExpectSections(const std::vector<SectionCase>& cases, ImportForms forms = {}) {
+  for (const SectionCase& c : cases) {
+    SCOPED_TRACE(c.section);
+    EXPECT_EQ(Imports("MODULE P; " + c.section, std::string::npos, forms), c.names);
+  }
+}
+
 TEST(ReadImportsTest, ImportSections) {
-  struct Case {
-    std::string section, names;
-  };
-  const Case cases[] = {
+  ExpectSections({
       {"FROM A IMPORT x, y; IMPORT B, Q; FROM D IMPORT z; CONST c = 1;", "A B Q D "},
       {"IMPORT A; IMPORT B; BEGIN END P.", "A B "},
-      {"IMPORT A, B FROM D IMPORT z; VAR", "A B "},
-      {"FROM ; IMPORT A;", ""},
+      {"IMPORT A, B FROM D IMPORT z; VAR", "A B | FROM:1"},
+      {"FROM ; IMPORT A;", "| ;:1"},
       {"IMPORT ; FROM A IMPORT x;", "A "},
-      {"import A;", ""},
+      {"import A;", "| import:1"},
       {"PROCEDURE X; IMPORT A;", ""},
       {"IMPORT A", "A "},
       {"FROM A", "A "},
       {"IMPORT A; FROM A IMPORT x;", "A A "},
-      {"IMPORT A, 7, B;", "A "},
+      {"IMPORT A, 7, B;", "A | 7:1"},
       {"IMPORT A B; IMPORT C;", "A C "},
       {"FROM A IMPORT B, C; IMPORT D;", "A D "},
       {"(* IMPORT X; *) <* IF d *> IMPORT Y; <* END *> IMPORT A;", "A "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.section);
-    EXPECT_EQ(Imports("MODULE P; " + c.section), c.names);
-  }
+  });
+}
+
+TEST(ReadImportsTest, SectionEnds) {
+  ExpectSections({
+      // The words that start what follows the imports end the section.
+      {"IMPORT A; CONST", "A "},
+      {"IMPORT A; TYPE", "A "},
+      {"IMPORT A; VAR", "A "},
+      {"IMPORT A; PROCEDURE", "A "},
+      {"IMPORT A; MODULE", "A "},
+      {"IMPORT A; BEGIN", "A "},
+      {"IMPORT A; END", "A "},
+      {"FROM A IMPORT x; EXPORT QUALIFIED y;", "A "},
+      {"IMPORT A; CLASS", "A "},
+      {"IMPORT A;", "A "},
+      {"IMPORT A;\n(* x *)", "A "},
+      // Tokens between clauses are passed over, as always.
+      {"IMPORT A; ; . IMPORT B; CONST", "A B "},
+      // Any other word, in whatever case, ends it astray.
+      {"IMPORT A;\nconst", "A | const:2"},
+      {"IMPORT A;\nWHILE", "A | WHILE:2"},
+      {"IMPORT A; IMPORT", "A "},
+      // A token that breaks a clause is where it went astray, when the
+      // section ends after it.
+      {"IMPORT A,\n  B\n  C;", "A B | C:3"},
+      {"IMPORT A.B;", "A | .:1"},
+      {"IMPORT A; FROM 7 IMPORT x;", "A | 7:1"},
+      {"IMPORT A : B;", "A | ::1"},
+      {"IMPORT A, B;\nIMPORT C $", "A B C | $:2"},
+      {"IMPORT A B", "A | B:1"},
+      // A clause read after it makes up for it.
+      {"IMPORT A.; IMPORT B; CONST", "A B "},
+      // The alias form.
+      {"IMPORT\n  a := A, B;", "a | :=:2 alias"},
+      {"IMPORT B, a := A;", "B a | :=:1 alias"},
+      {"IMPORT a : = A;", "a | :=:1 alias"},
+  });
+}
+
+TEST(ReadImportsTest, AliasesReadAsSuch) {
+  ExpectSections(
+      {
+          {"IMPORT a := A, B;", "A B "},
+          {"IMPORT B, a := A;", "B A "},
+          {"IMPORT B, a := A, C;", "B A C "},
+          {"IMPORT\n  a (* alias *) :=\n  A,\n  b:=B; FROM C IMPORT x; IMPORT D; CONST",
+           "A B C D "},
+          {"FROM C IMPORT x := y; IMPORT c := C; VAR", "C C "},
+          // Not the alias form: read as without the option.
+          {"IMPORT A : B;", "A | ::1"},
+          {"IMPORT A, B; FROM 7", "A B | 7:1"},
+          {"IMPORT a := 7, B;", "| 7:1"},
+          {"IMPORT a :=", ""},
+      },
+      {.aliases = true});
 }
 
 TEST(ReadImportsTest, ModuleHeading) {

@@ -31,12 +31,29 @@ ModuleIndex ModuleTable::FindOrAdd(std::string_view name) {
   }
   if (entries_.size() == kOverflowSlot) return kOverflowSlot;
   const auto slot = static_cast<ModuleIndex>(entries_.size());
-  entries_.push_back({std::string(name), {}, false});
+  entries_.emplace_back().name = name;
   byName_[place] = {static_cast<std::uint16_t>(slot + 1), hashBits};
   return slot;
 }
 
 namespace {
+
+// `text` with each byte outside printable ASCII as \xHH, so that a
+// message stays one line of text.
+std::string Printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string printable;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      printable.push_back(c);
+    } else {
+      printable.append("\\x").push_back(kHex[byte >> 4]);
+      printable.push_back(kHex[byte & 0xF]);
+    }
+  }
+  return printable;
+}
 
 std::string Quoted(std::string_view text) {
   std::string quoted;
@@ -51,41 +68,83 @@ std::string Quoted(std::string_view text) {
 
 TraversalEnd Traversal::Run(std::string_view programName) {
   const ModuleIndex program = modules_.FindOrAdd(programName);
-  if (!LookUp(program, true)) return TraversalEnd::kProgramNotFound;
+  switch (LookUp(program, true)) {
+    case Found::kYes:
+      break;
+    case Found::kNo:
+      return TraversalEnd::kProgramNotFound;
+    case Found::kFailed:
+      return TraversalEnd::kFailed;
+  }
   return Visit(program) ? TraversalEnd::kDone : TraversalEnd::kFailed;
 }
 
-bool Traversal::LookUp(ModuleIndex module, bool isProgram) {
+Traversal::Found Traversal::LookUp(ModuleIndex module, bool isProgram) {
   ModuleEntry& entry = modules_[module];
   // Marked before anything else, so that an import cycle back to this module
   // stops at it.
   entry.visited = true;
   SearchTrace trace;
-  const bool found = FindSource(redirections_, fileSystem_, entry.name, &entry.sourcePath, &trace);
-  // A redirection's directories are asked from the first, so those searched
-  // in vain are always the first few: only the ones past those already
-  // noted are new.
-  if (trace.redirection < redirections_.size()) {
-    const std::size_t inVain = found ? trace.directoriesAsked - 1 : trace.directoriesAsked;
-    std::uint32_t& noted = inVainNoted_[trace.redirection];
-    for (; noted < inVain; ++noted) {
-      const std::string& directory = redirections_.directories(trace.redirection)[noted];
-      if (directory.size() < kNameLimit) searchedInVain_.push_back(directory);
-    }
-  }
+  FileError error;
+  const bool found =
+      FindSource(redirections_, fileSystem_, entry.name, &entry.sourcePath, &error, &trace);
+  if (Failed(error)) return Found::kFailed;
+  NoteSearchedInVain(trace, found);
+  const std::string fileName = entry.name + std::string(kSourceExtension);
   if (explain_) {
     errors_.Report(isProgram ? entry.name + ", the program"
                              : entry.name + ", imported by " + modules_[entry.importedBy].name);
-    TellSearch(entry.name + std::string(kSourceExtension), trace, entry.sourcePath);
+    TellSearch(fileName, trace, entry.sourcePath, "not found");
   } else if (isProgram && !found) {
     errors_.Report("no source found for " + entry.name);
-    TellSearch(entry.name + std::string(kSourceExtension), trace, entry.sourcePath);
+    TellSearch(fileName, trace, entry.sourcePath, "not found");
   }
-  return found;
+  // The line meant for it may be one that was not read, or not as written.
+  if (isProgram && !found && !readShort_.empty()) {
+    errors_.Report("  " + redirectionFile_ + " was read short: " + readShort_);
+  }
+  if (!found) return Found::kNo;
+  if (definitions_ && !LookUpDefinition(module)) return Found::kFailed;
+  return Found::kYes;
+}
+
+bool Traversal::LookUpDefinition(ModuleIndex module) {
+  ModuleEntry& entry = modules_[module];
+  SearchTrace trace;
+  FileError error;
+  const bool found =
+      FindDefinition(redirections_, fileSystem_, entry.name, &entry.definitionPath, &error, &trace);
+  if (Failed(error)) return false;
+  NoteSearchedInVain(trace, found);
+  if (explain_) {
+    TellSearch(entry.name + std::string(kDefinitionExtension), trace, entry.definitionPath,
+               "no definition module");
+  }
+  return true;
+}
+
+bool Traversal::Failed(const FileError& error) {
+  if (error.code == 0) return false;
+  // Where the file is, or whether it is anywhere, is not known.
+  errors_.Report(error.path + ": " + ErrorText(error.code));
+  return true;
+}
+
+void Traversal::NoteSearchedInVain(const SearchTrace& trace, bool found) {
+  // A redirection's directories are asked from the first, so those searched
+  // in vain are always the first few: only the ones past those already
+  // noted are new.
+  if (trace.redirection >= redirections_.size()) return;
+  const std::size_t inVain = found ? trace.directoriesAsked - 1 : trace.directoriesAsked;
+  std::uint32_t& noted = inVainNoted_[trace.redirection];
+  for (; noted < inVain; ++noted) {
+    const std::string& directory = redirections_.directories(trace.redirection)[noted];
+    if (directory.size() < kNameLimit) searchedInVain_.push_back(directory);
+  }
 }
 
 void Traversal::TellSearch(std::string_view fileName, const SearchTrace& trace,
-                           const std::string& found) {
+                           const std::string& found, std::string_view missing) {
   const auto tell = [this](const std::string& line) { errors_.Report("  " + line); };
   const std::string file(fileName);
   if (trace.fileNameTooLong) {
@@ -118,13 +177,22 @@ void Traversal::TellSearch(std::string_view fileName, const SearchTrace& trace,
       }
     }
   }
-  if (found.empty()) tell("not found");
+  if (found.empty()) tell(std::string(missing));
 }
 
 bool Traversal::Visit(ModuleIndex module) {
   // The program was looked up by Run; every other module is looked up here,
   // where it is first reached.
-  if (!modules_[module].visited && !LookUp(module, false)) return true;
+  if (!modules_[module].visited) {
+    switch (LookUp(module, false)) {
+      case Found::kYes:
+        break;
+      case Found::kNo:
+        return true;
+      case Found::kFailed:
+        return false;
+    }
+  }
   modules_[module].inProgress = true;
   chain_.push_back(module);
   // This visit's imports go on the shared stack after those of the visits
@@ -165,14 +233,24 @@ void Traversal::TellCycle(ModuleIndex module) {
 }
 
 bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* imports) {
-  int openError = 0;
-  std::unique_ptr<ByteSource> file = fileSystem_.OpenFile(modules_[module].sourcePath, &openError);
-  if (file == nullptr) {
-    errors_.Report(modules_[module].sourcePath + ": " +
-                   (openError != 0 ? ErrorText(openError) : "no longer a readable file"));
+  const ModuleEntry& entry = modules_[module];
+  if (!entry.definitionPath.empty() && !ReadImportsIn(module, entry.definitionPath, imports)) {
     return false;
   }
-  ReadImports(scanner_, *file, &names_);
+  return ReadImportsIn(module, entry.sourcePath, imports);
+}
+
+bool Traversal::ReadImportsIn(ModuleIndex module, const std::string& path,
+                              std::vector<ModuleIndex>* imports) {
+  FileError openError;
+  std::unique_ptr<ByteSource> file = fileSystem_.OpenFile(path, &openError);
+  if (file == nullptr) {
+    errors_.Report(openError.code != 0 ? openError.path + ": " + ErrorText(openError.code)
+                                       : path + ": no longer a readable file");
+    return false;
+  }
+  StrayEnd stray;
+  ReadImports(scanner_, *file, forms_, &names_, &stray);
   for (const std::string& name : names_) {
     const std::uint32_t known = modules_.moduleCount();
     const ModuleIndex imported = modules_.FindOrAdd(name);
@@ -182,8 +260,7 @@ bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* impo
       if (!overflowReported_) {
         overflowReported_ = true;
         errors_.Report("warning: more than " + std::to_string(kOverflowSlot) + " modules: " + name +
-                       ", imported by " + modules_[module].sourcePath +
-                       ", and every module met after it are left out");
+                       ", imported by " + path + ", and every module met after it are left out");
       }
       continue;
     }
@@ -193,7 +270,6 @@ bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* impo
     if (keepImports_ && std::exchange(lastImporter_[imported], module) != module)
       imports_.push_back({module, imported});
   }
-  const std::string& path = modules_[module].sourcePath;
   switch (scanner_.stop()) {
     case ScanStop::kReadError:
       errors_.Report(path + ": " + ErrorText(scanner_.readError()));
@@ -208,7 +284,17 @@ bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* impo
       TellUnclosed(path);
       break;
   }
+  TellStray(path, stray);
   return true;
+}
+
+void Traversal::TellStray(const std::string& path, const StrayEnd& stray) {
+  if (stray.found.empty()) return;
+  std::string message = "warning: " + path + ":" + std::to_string(stray.line) +
+                        ": the imports end at '" + Printable(stray.found) +
+                        "' here; the rest of the import section is not read";
+  if (stray.aliasForm) message += "; --aliases reads 'IMPORT a := M' as an import of M";
+  errors_.Report(message);
 }
 
 void Traversal::TellUnclosed(const std::string& path) {

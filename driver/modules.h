@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/imports.h"
 #include "location/redirections.h"
 #include "location/source_lookup.h"
 #include "os/console.h"
@@ -29,8 +30,9 @@ inline constexpr ModuleIndex kOverflowSlot = kModuleSlots - 1;
 inline constexpr ModuleIndex kNoModule = kModuleSlots;
 
 struct ModuleEntry {
-  std::string name;        // as met: the program's from the command line, others as imported
-  std::string sourcePath;  // set when the module's source is found
+  std::string name;            // as met: the program's from the command line, others as imported
+  std::string sourcePath;      // set when the module's source is found
+  std::string definitionPath;  // set when definition modules are read and the module's is found
   ModuleIndex importedBy = kNoModule;  // the module that first imported it
   bool visited = false;
   bool inProgress = false;  // its imports are being visited
@@ -79,10 +81,14 @@ enum class TraversalEnd {
   kFailed,           // a fatal error was reported
 };
 
-// What a traversal does beyond finding the order.
+// What a traversal does beyond finding the order the plain way.
 struct TraversalWants {
   bool account = false;      // tell every look-up on the error sink
   bool importGraph = false;  // keep imports()
+  ImportForms forms;         // the import forms of other compilers read as such
+  // Read the definition module of each module whose source is found; its
+  // imports count as the module's own, before those of the source.
+  bool definitions = false;
 };
 
 // One run's walk through the modules of a program.
@@ -90,16 +96,21 @@ class Traversal {
  public:
   // Sources are looked up through `redirections`, which were read from
   // `redirectionFile` (as shown in messages), and read from `fileSystem`.
+  // `readShort` says why the redirections may lack a line that the file
+  // shows, told where the program is not found; empty when they do not.
   // Fatal errors, warnings and the account `wants` asks for go to `errors`.
   // All must outlive the traversal.
   Traversal(const RedirectionTable& redirections, std::string redirectionFile,
-            FileSystem& fileSystem, ErrorSink& errors, TraversalWants wants)
+            std::string readShort, FileSystem& fileSystem, ErrorSink& errors, TraversalWants wants)
       : redirections_(redirections),
         redirectionFile_(std::move(redirectionFile)),
+        readShort_(std::move(readShort)),
         fileSystem_(fileSystem),
         errors_(errors),
         explain_(wants.account),
-        keepImports_(wants.importGraph) {}
+        keepImports_(wants.importGraph),
+        forms_(wants.forms),
+        definitions_(wants.definitions) {}
 
   // Visits the program module `programName` and every module it reaches.
   // Each module is visited once, where it is first reached; a module whose
@@ -113,28 +124,50 @@ class Traversal {
   // Each import met, importer first, once per pair, in the order met; empty
   // unless the import graph was wanted.
   const std::vector<std::pair<ModuleIndex, ModuleIndex>>& imports() const { return imports_; }
-  // The directories searched in vain, each once, in the order searched.
+  // The directories searched in vain, for sources and definition modules,
+  // each once, in the order searched.
   const std::vector<std::string>& searchedInVain() const { return searchedInVain_; }
 
  private:
+  // How looking a file up went.
+  enum class Found : std::uint8_t { kYes, kNo, kFailed };
+
   bool Visit(ModuleIndex module);
-  // Looks the module's source up, telling the user as asked.
-  bool LookUp(ModuleIndex module, bool isProgram);
-  // Writes what a look-up did, each line indented.
-  void TellSearch(std::string_view fileName, const SearchTrace& trace, const std::string& found);
-  // Reads the imports of `module`'s source and enters them in the table;
-  // appends their slots to *imports in source order.
+  // Looks the module's source up, and its definition module when those are
+  // read, telling the user as asked; a failure is reported.
+  Found LookUp(ModuleIndex module, bool isProgram);
+  // Looks the definition module of `module` up; false when that failed.
+  bool LookUpDefinition(ModuleIndex module);
+  // Reports the failure of a look-up, when it failed; true then.
+  bool Failed(const FileError& error);
+  // Notes the directories that a look-up searched in vain.
+  void NoteSearchedInVain(const SearchTrace& trace, bool found);
+  // Writes what a look-up did, each line indented; `missing` is the last
+  // line when nothing was found.
+  void TellSearch(std::string_view fileName, const SearchTrace& trace, const std::string& found,
+                  std::string_view missing);
+  // Reads the imports of `module`'s definition module, when one was found,
+  // and of its source, and enters them in the table; appends their slots to
+  // *imports in that order.
   bool ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* imports);
+  // The same for the one file at `path`.
+  bool ReadImportsIn(ModuleIndex module, const std::string& path,
+                     std::vector<ModuleIndex>* imports);
   void TellCycle(ModuleIndex module);
   // Warns when the source at `path` ended inside a comment, pragma or section.
   void TellUnclosed(const std::string& path);
+  // Warns when the import section of the source at `path` ended astray.
+  void TellStray(const std::string& path, const StrayEnd& stray);
 
   const RedirectionTable& redirections_;
   const std::string redirectionFile_;
+  const std::string readShort_;
   FileSystem& fileSystem_;
   ErrorSink& errors_;
   const bool explain_;
   const bool keepImports_;
+  const ImportForms forms_;
+  const bool definitions_;
   ModuleTable modules_;
   Scanner scanner_;
   std::vector<std::string> names_;  // the names read from the current source

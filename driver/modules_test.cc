@@ -91,6 +91,38 @@ TEST(TraversalTest, FoundButUnopenableSourceEndsTheRun) {
   EXPECT_EQ(result.errors, std::vector<std::string>{".\\./B.MOD: Permission denied"});
 }
 
+TEST(TraversalTest, DirectoryThatCannotBeListedEndsTheRun) {
+  struct Case {
+    std::string label;
+    std::string unlistable;
+    int error;
+    std::string out;
+    std::vector<std::string> errors;
+  };
+  // P imports B and A; B lies in lib, A beside P.
+  const std::vector<Case> cases = {
+      {"a search directory, failing mid-listing",
+       "lib",
+       EIO,
+       Lines({"A"}),
+       {"lib: Input/output error"}},
+      {"the program's folder", "", EMFILE, "", {".: Too many open files"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeFileSystem files;
+    files.AddFile("VESK.RED", "*.MOD = .; lib\n");
+    files.AddFile("./P.MOD", "MODULE P; IMPORT B, A;");
+    files.AddFile("./A.MOD", "MODULE A;");
+    files.AddFile("lib/B.MOD", "MODULE B;");
+    files.AddUnlistableDirectory(c.unlistable, c.error);
+    const test::ProgramResult result = RunProgramOn(files, {"P"});
+    EXPECT_EQ(result.status, kExitFailure);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.errors, c.errors);
+  }
+}
+
 TEST(TraversalTest, UnclosedCommentPragmaOrSectionIsWarnedAbout) {
   struct Case {
     std::string source;

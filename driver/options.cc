@@ -15,8 +15,10 @@ struct OptionName {
   bool takesValue;
 };
 constexpr OptionName kOptionNames[] = {
-    {"help", 'h', false}, {"version", 0, false}, {"verbose", 'v', false}, {"output", 'o', true},
-    {"depfile", 0, true}, {"lf", 0, false},      {"paths", 0, false},     {"dot", 0, false},
+    {"help", 'h', false},      {"version", 0, false}, {"verbose", 'v', false},
+    {"output", 'o', true},     {"depfile", 0, true},  {"lf", 0, false},
+    {"paths", 0, false},       {"dot", 0, false},     {"aliases", 0, false},
+    {"definitions", 0, false},
 };
 
 bool TakesValue(std::string_view name) {
@@ -76,6 +78,10 @@ bool SetOption(std::string_view name, std::string_view shown, const std::string*
     options->verbose = true;
   } else if (name == "lf") {
     options->lfLineEnds = true;
+  } else if (name == "aliases") {
+    options->aliases = true;
+  } else if (name == "definitions") {
+    options->definitions = true;
   } else if (name == "paths") {
     options->format = OutputFormat::kPaths;
   } else if (name == "dot") {
@@ -185,13 +191,22 @@ Options:
                        result depends on: VESK.RED, every source read and
                        every directory that was searched in vain
       --lf             end lines with LF instead of CR LF
+      --aliases        read IMPORT a := M, the form of some compilers, as an
+                       import of M (without it, a is taken for a module
+                       and the import section ends there)
+      --definitions    also read the definition module MODULE.DEF of each
+                       module whose source is found, looked for as sources
+                       are; its imports count as the module's own, before
+                       those of its source
       --paths          print each module as its name, a tab and its source
+                       (and a tab and its definition module, when read)
       --dot            print the import graph in Graphviz DOT instead
   --                   end of options: what follows names the program
 A long option may be shortened to any beginning that no other option shares.
 
-Exit status: 0 on success, 1 when a file cannot be read or written or the
-program's own source is not found, 2 for a wrong command line.
+Exit status: 0 on success, 1 when a file or folder cannot be read, a file
+cannot be written or the program's own source is not found, 2 for a wrong
+command line.
 )";
 }
 

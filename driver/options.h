@@ -21,6 +21,8 @@ struct Options {
   bool version = false;
   bool verbose = false;
   bool lfLineEnds = false;
+  bool aliases = false;      // read "IMPORT a := M" as an import of M
+  bool definitions = false;  // read each module's definition module too
   OutputFormat format = OutputFormat::kOrder;
   std::string outputFile;          // empty: standard output
   std::string depfile;             // empty: none

@@ -52,6 +52,7 @@ std::string FormatOrder(const Traversal& traversal, bool withPaths, std::string_
     const ModuleEntry& entry = traversal.modules()[module];
     text.append(entry.name);
     if (withPaths) text.append("\t").append(entry.sourcePath);
+    if (withPaths && !entry.definitionPath.empty()) text.append("\t").append(entry.definitionPath);
     text.append(lineEnd);
   }
   return text;

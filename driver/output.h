@@ -13,7 +13,8 @@ namespace m2order {
 
 // The modules of traversal.order(), one a line, each line ended by
 // `lineEnd`; with `withPaths`, each name followed by a tab and the path of
-// its source.
+// its source, and by another tab and the path of its definition module when
+// one was read.
 std::string FormatOrder(const Traversal& traversal, bool withPaths, std::string_view lineEnd);
 
 // The import graph in Graphviz DOT: a node for every module met, drawn

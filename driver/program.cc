@@ -23,9 +23,9 @@ constexpr std::string_view kTryHelp = "Try 'm2order --help'.";
 // What separates the program's folder from its name, on every system.
 constexpr std::string_view kSeparators = "/\\";
 
-// `count` and `noun`, "1 line" or "2 lines".
-std::string Counted(std::size_t count, std::string_view noun) {
-  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+// `count` and the words for it: "1 line", "2 lines".
+std::string Counted(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
 // The words that name the program, read as one text: each followed by one
@@ -71,6 +71,63 @@ bool EndsWithSourceExtension(std::string_view name) {
   return true;
 }
 
+// Warns of what was not read of the redirection file `file`, or not read
+// as written.
+void WarnOfShortReading(const LoadResult& loaded, const std::string& file, ErrorSink& errors) {
+  const std::string at = "warning: " + file + ":";
+  if (loaded.byteOrderMark) {
+    errors.Report(at +
+                  "1: the file starts with a UTF-8 byte-order mark, which becomes part of "
+                  "the first pattern; save it without one");
+  }
+  if (loaded.linesWithoutEquals == 1) {
+    errors.Report(at + std::to_string(loaded.firstLineWithoutEquals) +
+                  ": the line holds no \"=\" and is skipped");
+  } else if (loaded.linesWithoutEquals > 1) {
+    errors.Report(at + std::to_string(loaded.firstLineWithoutEquals) + ": " +
+                  std::to_string(loaded.linesWithoutEquals) +
+                  " lines hold no \"=\" and are skipped, this one the first");
+  }
+  if (loaded.rulesAfterEmptyLine != 0) {
+    errors.Report(at + std::to_string(loaded.emptyLine) +
+                  ": an empty line ends the redirections here; the " +
+                  Counted(loaded.rulesAfterEmptyLine, "rule after it is", "rules after it are") +
+                  " not read");
+  }
+  if (loaded.tooLongLine != 0) {
+    errors.Report("warning: " + file + ": line " + std::to_string(loaded.tooLongLine) + " has " +
+                  std::to_string(kRedirectionLineLimit) +
+                  " characters or more; the redirections from there on are not read");
+  }
+}
+
+// Why a file name may match no line of the redirection file that the user
+// sees there, joined by "; "; empty when it was read whole and as written.
+std::string ReadShortReasons(const LoadResult& loaded) {
+  std::string reasons;
+  const auto add = [&reasons](const std::string& reason) {
+    if (!reasons.empty()) reasons += "; ";
+    reasons += reason;
+  };
+  if (loaded.byteOrderMark) add("line 1 starts with a byte-order mark");
+  if (loaded.linesWithoutEquals != 0) {
+    add(Counted(loaded.linesWithoutEquals, "line without \"=\" is", "lines without \"=\" are") +
+        " skipped, from line " + std::to_string(loaded.firstLineWithoutEquals));
+  }
+  if (loaded.rulesAfterEmptyLine != 0) {
+    add("the empty line " + std::to_string(loaded.emptyLine) + " ends the reading, with " +
+        Counted(loaded.rulesAfterEmptyLine, "rule", "rules") + " after it");
+  }
+  if (loaded.tooLongLine != 0) {
+    add("line " + std::to_string(loaded.tooLongLine) + " is too long and ends the reading");
+  }
+  if (loaded.tableFull) {
+    add("the table is full with " + std::to_string(kRedirections) +
+        " rules, and the lines after them are not read");
+  }
+  return reasons;
+}
+
 // Tells, for -v, what the redirection file gave.
 void TellRedirections(const LoadResult& loaded, const RedirectionTable& table,
                       const std::string& file, std::string_view base, FileSystem& fileSystem,
@@ -80,22 +137,8 @@ void TellRedirections(const LoadResult& loaded, const RedirectionTable& table,
                   fileSystem.Resolve(base));
     return;
   }
-  errors.Report("read " + Counted(table.size(), "redirection") + " from " + file);
+  errors.Report("read " + Counted(table.size(), "redirection", "redirections") + " from " + file);
   const std::string at = file + ":";
-  if (loaded.byteOrderMark) {
-    errors.Report(at +
-                  "1: the file starts with a UTF-8 byte-order mark, which becomes part of "
-                  "the first pattern; save it without one");
-  }
-  for (const std::uint32_t line : loaded.linesWithoutEquals) {
-    errors.Report(at + std::to_string(line) + ": no \"=\" in the line; skipped");
-  }
-  if (loaded.emptyLine != 0) {
-    errors.Report(at + std::to_string(loaded.emptyLine) +
-                  ": an empty line ends the redirections; " +
-                  Counted(loaded.linesAfterEmptyLine, "non-empty line") + " after it " +
-                  (loaded.linesAfterEmptyLine == 1 ? "is" : "are") + " not read");
-  }
   if (loaded.tableFull) {
     errors.Report(at + std::to_string(table.line(table.size() - 1)) + ": the table is full with " +
                   std::to_string(kRedirections) + " redirections; what follows is not read");
@@ -183,18 +226,17 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
   const std::string_view base = baseDirectory.empty() ? std::string_view(".") : baseDirectory;
 
   RedirectionTable redirections;
-  const LoadResult loaded = LoadRedirections(base, fileSystem, options.verbose, &redirections);
+  const LoadResult loaded = LoadRedirections(base, fileSystem, &redirections);
   const std::string redirectionFile = fileSystem.Resolve(loaded.path);
-  if (loaded.openError != 0 || loaded.readError != 0) {
-    errors.Report(redirectionFile + ": " +
-                  ErrorText(loaded.openError != 0 ? loaded.openError : loaded.readError));
+  if (loaded.openError.code != 0) {
+    errors.Report(loaded.openError.path + ": " + ErrorText(loaded.openError.code));
     return kExitFailure;
   }
-  if (loaded.tooLongLine != 0) {
-    errors.Report("warning: " + redirectionFile + ": line " + std::to_string(loaded.tooLongLine) +
-                  " has " + std::to_string(kRedirectionLineLimit) +
-                  " characters or more; the redirections from there on are not read");
+  if (loaded.readError != 0) {
+    errors.Report(redirectionFile + ": " + ErrorText(loaded.readError));
+    return kExitFailure;
   }
+  WarnOfShortReading(loaded, redirectionFile, errors);
   if (options.verbose) {
     TellRedirections(loaded, redirections, redirectionFile, base, fileSystem, errors);
   }
@@ -211,9 +253,11 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
     }
   }
 
-  Traversal traversal(
-      redirections, redirectionFile, fileSystem, errors,
-      {.account = options.verbose, .importGraph = options.format == OutputFormat::kDot});
+  Traversal traversal(redirections, redirectionFile, ReadShortReasons(loaded), fileSystem, errors,
+                      {.account = options.verbose,
+                       .importGraph = options.format == OutputFormat::kDot,
+                       .forms = {.aliases = options.aliases},
+                       .definitions = options.definitions});
   const TraversalEnd end = traversal.Run(name);
   if (end == TraversalEnd::kProgramNotFound) {
     HintAtFolder(options.words, fileSystem, errors);
@@ -239,7 +283,11 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
     std::vector<std::string> prerequisites;
     if (!loaded.absent) prerequisites.push_back(redirectionFile);
     for (const ModuleIndex module : traversal.order()) {
-      prerequisites.push_back(fileSystem.Resolve(traversal.modules()[module].sourcePath));
+      const ModuleEntry& entry = traversal.modules()[module];
+      prerequisites.push_back(fileSystem.Resolve(entry.sourcePath));
+      if (!entry.definitionPath.empty()) {
+        prerequisites.push_back(fileSystem.Resolve(entry.definitionPath));
+      }
     }
     for (const std::string& directory : traversal.searchedInVain()) {
       prerequisites.push_back(fileSystem.Resolve(directory));

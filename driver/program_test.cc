@@ -128,37 +128,44 @@ FakeFileSystem SmallProgram() {
   return files;
 }
 
-TEST(RunProgramTest, OutputForms) {
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string out;
-  };
-  const Case cases[] = {
-      {{"P"}, "B\r\nA\r\nP\r\n"},
-      {{"--lf", "P"}, "B\nA\nP\n"},
-      {{"--paths", "P"}, "B\t.\\lib/B.MOD\r\nA\t.\\./A.MOD\r\nP\t.\\./P.MOD\r\n"},
-      {{"--dot", "--lf", "P"},
-       "digraph m2order {\n"
-       "  node [shape=box];\n"
-       "  \"P\";\n"
-       "  \"A\";\n"
-       "  \"B\";\n"
-       "  \"X\" [style=dashed, fontcolor=gray40, color=gray40];\n"
-       "  \"P\" -> \"A\";\n"
-       "  \"P\" -> \"B\";\n"
-       "  \"P\" -> \"X\";\n"
-       "  \"B\" -> \"P\";\n"
-       "  \"A\" -> \"B\";\n"
-       "}\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.front());
-    FakeFileSystem files = SmallProgram();
-    const test::ProgramResult result = RunProgramOn(files, c.arguments);
+// Runs on the program `files` gives, with arguments, and the output each
+// must give, with no message and exit status 0.
+struct OutputCase {
+  std::vector<std::string> arguments;
+  std::string out;
+};
+
+void ExpectOutputs(FakeFileSystem (*files)(), const std::vector<OutputCase>& cases) {
+  for (const OutputCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    FakeFileSystem program = files();
+    const test::ProgramResult result = RunProgramOn(program, c.arguments);
     EXPECT_EQ(result.status, kExitOk);
     EXPECT_EQ(result.out, c.out);
     EXPECT_TRUE(result.errors.empty());
   }
+}
+
+TEST(RunProgramTest, OutputForms) {
+  ExpectOutputs(SmallProgram,
+                {
+                    {{"P"}, "B\r\nA\r\nP\r\n"},
+                    {{"--lf", "P"}, "B\nA\nP\n"},
+                    {{"--paths", "P"}, "B\t.\\lib/B.MOD\r\nA\t.\\./A.MOD\r\nP\t.\\./P.MOD\r\n"},
+                    {{"--dot", "--lf", "P"},
+                     "digraph m2order {\n"
+                     "  node [shape=box];\n"
+                     "  \"P\";\n"
+                     "  \"A\";\n"
+                     "  \"B\";\n"
+                     "  \"X\" [style=dashed, fontcolor=gray40, color=gray40];\n"
+                     "  \"P\" -> \"A\";\n"
+                     "  \"P\" -> \"B\";\n"
+                     "  \"P\" -> \"X\";\n"
+                     "  \"B\" -> \"P\";\n"
+                     "  \"A\" -> \"B\";\n"
+                     "}\n"},
+                });
 }
 
 TEST(RunProgramTest, OutputFileAndDependencyFile) {
@@ -196,12 +203,12 @@ TEST(RunProgramTest, VerboseAccount) {
   EXPECT_EQ(result.status, kExitOk);
   EXPECT_EQ(result.out, "B\r\nA\r\nP\r\n");
   EXPECT_EQ(result.errors, (std::vector<std::string>{
+                               "warning: VESK.RED:1: the file starts with a UTF-8 byte-order "
+                               "mark, which becomes part of the first pattern; save it without one",
+                               "warning: VESK.RED:2: the line holds no \"=\" and is skipped",
+                               "warning: VESK.RED:5: an empty line ends the redirections here; "
+                               "the 2 rules after it are not read",
                                "read 3 redirections from VESK.RED",
-                               "VESK.RED:1: the file starts with a UTF-8 byte-order mark, which "
-                               "becomes part of the first pattern; save it without one",
-                               "VESK.RED:2: no \"=\" in the line; skipped",
-                               "VESK.RED:5: an empty line ends the redirections; 2 non-empty "
-                               "lines after it are not read",
                                "VESK.RED:1: no directory q",
                                "VESK.RED:3: no directory nowhere",
                                "P, the program",
@@ -220,6 +227,96 @@ TEST(RunProgramTest, VerboseAccount) {
                                "  A.MOD matches VESK.RED:4 \"*\"",
                                "  found .\\./A.MOD",
                            }));
+}
+
+// P imports A; A's definition module, in defs, imports B and D, and its
+// source imports C; B and C lie in lib; D has no source.
+FakeFileSystem ProgramWithDefinitions() {
+  FakeFileSystem files;
+  files.AddFile("VESK.RED", "*.DEF = defs\n*.MOD = .; lib\n");
+  files.AddFile("P.MOD", "MODULE P; IMPORT A;");
+  files.AddFile("A.MOD", "IMPLEMENTATION MODULE A; IMPORT C;");
+  files.AddFile("defs/A.DEF", "DEFINITION MODULE A; IMPORT B; FROM D IMPORT t; END A.");
+  files.AddFile("lib/B.MOD", "MODULE B;");
+  files.AddFile("lib/C.MOD", "MODULE C;");
+  return files;
+}
+
+TEST(RunProgramTest, DefinitionModules) {
+  ExpectOutputs(
+      ProgramWithDefinitions,
+      {
+          {{"P"}, "C\r\nA\r\nP\r\n"},
+          {{"--definitions", "P"}, "C\r\nB\r\nA\r\nP\r\n"},
+          {{"--definitions", "--paths", "--lf", "P"},
+           "C\t.\\lib/C.MOD\nB\t.\\lib/B.MOD\nA\t.\\./A.MOD\t.\\defs/A.DEF\nP\t.\\./P.MOD\n"},
+          {{"--definitions", "--dot", "--lf", "P"},
+           "digraph m2order {\n"
+           "  node [shape=box];\n"
+           "  \"P\";\n"
+           "  \"A\";\n"
+           "  \"B\";\n"
+           "  \"D\" [style=dashed, fontcolor=gray40, color=gray40];\n"
+           "  \"C\";\n"
+           "  \"P\" -> \"A\";\n"
+           "  \"A\" -> \"B\";\n"
+           "  \"A\" -> \"D\";\n"
+           "  \"A\" -> \"C\";\n"
+           "}\n"},
+      });
+
+  // The definition modules read are prerequisites, and so are the
+  // directories searched in vain for them.
+  FakeFileSystem files = ProgramWithDefinitions();
+  EXPECT_EQ(RunProgramOn(files, {"--definitions", "-o", "o", "--depfile=o.d", "P"}).status,
+            kExitOk);
+  EXPECT_EQ(files.written["o.d"],
+            "o: \\\n  VESK.RED \\\n  lib/C.MOD \\\n  lib/B.MOD \\\n  A.MOD \\\n  defs/A.DEF \\\n"
+            "  P.MOD \\\n  defs \\\n  . \\\n  lib\n");
+
+  files = ProgramWithDefinitions();
+  const test::ProgramResult verbose = RunProgramOn(files, {"--definitions", "-v", "P"});
+  EXPECT_EQ(verbose.errors, (std::vector<std::string>{
+                                "read 2 redirections from VESK.RED",
+                                "P, the program",
+                                "  P.MOD matches VESK.RED:2 \"*.MOD\"",
+                                "  found .\\./P.MOD",
+                                "  P.DEF matches VESK.RED:1 \"*.DEF\"",
+                                "  not in defs",
+                                "  no definition module",
+                                "A, imported by P",
+                                "  A.MOD matches VESK.RED:2 \"*.MOD\"",
+                                "  found .\\./A.MOD",
+                                "  A.DEF matches VESK.RED:1 \"*.DEF\"",
+                                "  found .\\defs/A.DEF",
+                                "C, imported by A",
+                                "  C.MOD matches VESK.RED:2 \"*.MOD\"",
+                                "  not in .",
+                                "  found .\\lib/C.MOD",
+                                "  C.DEF matches VESK.RED:1 \"*.DEF\"",
+                                "  not in defs",
+                                "  no definition module",
+                                "D, imported by A",
+                                "  D.MOD matches VESK.RED:2 \"*.MOD\"",
+                                "  not in .",
+                                "  not in lib",
+                                "  not found",
+                                "B, imported by A",
+                                "  B.MOD matches VESK.RED:2 \"*.MOD\"",
+                                "  not in .",
+                                "  found .\\lib/B.MOD",
+                                "  B.DEF matches VESK.RED:1 \"*.DEF\"",
+                                "  not in defs",
+                                "  no definition module",
+                            }));
+
+  // A definition module that is found but cannot be read ends the run, as a
+  // source does.
+  files = ProgramWithDefinitions();
+  files.AddFile("defs/A.DEF", "DEFINITION MODULE A;", 5);
+  const test::ProgramResult failed = RunProgramOn(files, {"--definitions", "P"});
+  EXPECT_EQ(failed.status, kExitFailure);
+  EXPECT_EQ(failed.errors, std::vector<std::string>{".\\defs/A.DEF: Input/output error"});
 }
 
 TEST(RunProgramTest, HelpVersionAndUsageErrors) {

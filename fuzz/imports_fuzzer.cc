@@ -36,25 +36,38 @@ constexpr std::uint32_t kTableFiller = kOverflowSlot - 3;
 // slots short of full once P is entered: S, the fillers and P.
 constexpr std::uint32_t kTraversalFiller = kOverflowSlot - 4;
 
-// The import names of `source`, and where and why the scanning stopped.
+// The import names of `source`, where and why the scanning stopped, and
+// where the import section ended astray.
 struct Imports {
   std::vector<std::string> names;
   ScanStop stop = ScanStop::kNone;
   std::uint32_t stopLine = 0;
+  StrayEnd stray;
 };
 
-Imports Read(std::string_view source) {
+Imports Read(std::string_view source, const ImportForms& forms) {
   fuzz::MemorySource bytes(source);
   Scanner scanner;
   Imports imports;
-  ReadImports(scanner, bytes, &imports.names);
+  ReadImports(scanner, bytes, forms, &imports.names, &imports.stray);
   imports.stop = scanner.stop();
   imports.stopLine = scanner.stopLine();
   Check(imports.stop != ScanStop::kReadError);
   for (const std::string& name : imports.names) {
     Check(name.size() <= kNameLimit && IsIdentifier(name));
   }
+  Check(imports.stray.found.size() <= kNameLimit);
+  Check(imports.stray.found.empty() || imports.stray.line != 0);
+  Check(!imports.stray.aliasForm || (imports.stray.found == ":=" && !forms.aliases));
   return imports;
+}
+
+// Alias imports read as such change nothing in a source without ":".
+void CheckAliases(std::string_view source, const Imports& plain) {
+  const Imports aliases = Read(source, {.aliases = true});
+  if (source.find(':') != std::string_view::npos) return;
+  Check(aliases.names == plain.names);
+  Check(aliases.stray.found == plain.stray.found && aliases.stray.line == plain.stray.line);
 }
 
 // Enters `names` in a table that holds "P" and, when `nearlyFull`,
@@ -128,7 +141,7 @@ void CheckTraversal(std::string_view source, const Imports& imports, bool nearly
   redirections.Add("S.MOD", {"."}, 2);
   redirections.Finish();
   test::CollectErrors errors;
-  Traversal traversal(redirections, "VESK.RED", fileSystem, errors, {});
+  Traversal traversal(redirections, "VESK.RED", "", fileSystem, errors, {});
   Check(traversal.Run(nearlyFull ? "S" : "P") == TraversalEnd::kDone);
 
   // P's imports are entered after S and its imports; the first new name
@@ -159,8 +172,12 @@ void CheckTraversal(std::string_view source, const Imports& imports, bool nearly
   std::size_t overflowWarnings = 0;
   std::size_t lineWarnings = 0;
   std::size_t unclosedWarnings = 0;
+  std::size_t strayWarnings = 0;
   for (const std::string& message : errors.messages) {
-    if (message.starts_with(unclosedPrefix) && !message.starts_with(linePrefix)) {
+    if (message.starts_with(unclosedPrefix + std::to_string(imports.stray.line) +
+                            ": the imports end at '")) {
+      ++strayWarnings;
+    } else if (message.starts_with(unclosedPrefix) && !message.starts_with(linePrefix)) {
       ++unclosedWarnings;
       Check(message.find(" opened here runs to the end of the file") != std::string::npos);
     } else if (message.starts_with(kOverflowWarning)) {
@@ -178,13 +195,15 @@ void CheckTraversal(std::string_view source, const Imports& imports, bool nearly
   Check(unclosedWarnings <= 1);
   Check(unclosedWarnings == 0 || lineWarnings == 0);
   Check((lineWarnings == 1) == (imports.stop == ScanStop::kLineTooLong));
+  Check(strayWarnings == (imports.stray.found.empty() ? 0u : 1u));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view source(reinterpret_cast<const char*>(data), size);
-  const Imports imports = Read(source);
+  const Imports imports = Read(source, {});
+  CheckAliases(source, imports);
   CheckTable(imports.names, false);
   CheckTable(imports.names, true);
   CheckTraversal(source, imports, false);

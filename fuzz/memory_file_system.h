@@ -27,15 +27,16 @@ class MemoryFileSystem : public FileSystem {
   }
   bool Has(std::string_view path) const { return files_.count(test::NormalPath(path)) != 0; }
 
-  std::unique_ptr<ByteSource> OpenFile(std::string_view path, int* error) override {
-    *error = 0;
+  std::unique_ptr<ByteSource> OpenFile(std::string_view path, FileError* error) override {
+    error->code = 0;
     const auto it = files_.find(test::NormalPath(path));
     if (it == files_.end()) return nullptr;
     return std::make_unique<MemorySource>(it->second);
   }
 
-  bool SearchDirectory(std::string_view directory, std::string_view fileName,
-                       std::string* path) override {
+  bool SearchDirectory(std::string_view directory, std::string_view fileName, std::string* path,
+                       FileError* error) override {
+    error->code = 0;
     std::string joined(directory);
     joined += '/';
     joined += fileName;

@@ -45,14 +45,15 @@ class HashedFileSystem : public FileSystem {
  public:
   explicit HashedFileSystem(std::string_view redirections) : redirections_(redirections) {}
 
-  std::unique_ptr<ByteSource> OpenFile(std::string_view path, int* error) override {
-    *error = 0;
+  std::unique_ptr<ByteSource> OpenFile(std::string_view path, FileError* error) override {
+    error->code = 0;
     if (path != "base\\VESK.RED") return nullptr;
     return std::make_unique<fuzz::MemorySource>(redirections_);
   }
 
-  bool SearchDirectory(std::string_view directory, std::string_view fileName,
-                       std::string* path) override {
+  bool SearchDirectory(std::string_view directory, std::string_view fileName, std::string* path,
+                       FileError* error) override {
+    error->code = 0;
     std::string joined(directory);
     joined += '/';
     joined += fileName;
@@ -87,7 +88,9 @@ bool ReferenceFind(const RedirectionTable& table, FileSystem& fileSystem, std::s
   const std::size_t first = ReferenceFirstMatch(table, fileName);
   if (first == table.size()) return false;
   for (const std::string& directory : table.directories(first)) {
-    if (directory.size() < kNameLimit && fileSystem.SearchDirectory(directory, fileName, path) &&
+    FileError error;
+    if (directory.size() < kNameLimit &&
+        fileSystem.SearchDirectory(directory, fileName, path, &error) &&
         path->size() < kNameLimit) {
       return true;
     }
@@ -137,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   HashedFileSystem fileSystem(input);
   RedirectionTable table;
-  const LoadResult loaded = LoadRedirections(kBase, fileSystem, false, &table);
+  const LoadResult loaded = LoadRedirections(kBase, fileSystem, &table);
   Check(loaded.readError == 0);
   Check(loaded.path == "base\\VESK.RED");
   Check(table.size() <= kRedirections);
@@ -161,7 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string fileName = name + std::string(kSourceExtension);
     Check(table.FirstMatch(fileName) == ReferenceFirstMatch(table, fileName));
     Check(table.FirstMatch(name) == ReferenceFirstMatch(table, name));
-    const bool ok = FindSource(table, fileSystem, name, &found);
+    FileError error;
+    const bool ok = FindSource(table, fileSystem, name, &found, &error);
+    Check(error.code == 0);
     Check(ok == ReferenceFind(table, fileSystem, name, &expected));
     Check(found == expected);
     Check(ok != found.empty());

@@ -13,14 +13,16 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Counts the non-empty lines left in `reader`, as far as it can be read.
-std::uint32_t CountNonEmptyLines(LineReader& reader) {
+// The text of a line: a NUL byte ends it.
+std::string_view TextOf(std::string_view line) { return line.substr(0, line.find('\0')); }
+
+// Counts the lines left in `reader` that hold "=", as far as it can be read.
+std::uint32_t CountRules(LineReader& reader) {
   std::uint32_t count = 0;
   for (;;) {
     std::string_view line;
-    const LineStatus status = reader.ReadLine(&line);
-    if (status == LineStatus::kEnd || status == LineStatus::kError) return count;
-    if (status == LineStatus::kTooLong || !line.empty()) ++count;
+    if (reader.ReadLine(&line) != LineStatus::kLine) return count;
+    if (TextOf(line).find('=') != std::string_view::npos) ++count;
   }
 }
 
@@ -42,13 +44,13 @@ void RedirectionTable::Add(std::string_view pattern, std::vector<std::string> di
 }
 
 LoadResult LoadRedirections(std::string_view baseDirectory, FileSystem& fileSystem,
-                            bool countUnusedLines, RedirectionTable* table) {
+                            RedirectionTable* table) {
   LoadResult result;
   result.path.append(baseDirectory).append("\\").append(kRedirectionFile);
 
   std::unique_ptr<ByteSource> file = fileSystem.OpenFile(result.path, &result.openError);
   if (file == nullptr) {
-    result.absent = result.openError == 0;
+    result.absent = result.openError.code == 0;
     table->Add("*", ParseDirectoryList(baseDirectory, "."), 0);
     table->Finish();
     return result;
@@ -69,16 +71,17 @@ LoadResult LoadRedirections(std::string_view baseDirectory, FileSystem& fileSyst
     if (status == LineStatus::kEnd) break;
     if (line.empty()) {
       result.emptyLine = reader.lineNumber();
-      if (countUnusedLines) result.linesAfterEmptyLine = CountNonEmptyLines(reader);
+      result.rulesAfterEmptyLine = CountRules(reader);
       break;
     }
     if (reader.lineNumber() == 1) result.byteOrderMark = line.starts_with(kByteOrderMark);
 
-    // A NUL byte ends a line's text.
-    const std::string_view text = line.substr(0, line.find('\0'));
+    const std::string_view text = TextOf(line);
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos) {
-      result.linesWithoutEquals.push_back(reader.lineNumber());
+      if (!Trim(text).empty() && result.linesWithoutEquals++ == 0) {
+        result.firstLineWithoutEquals = reader.lineNumber();
+      }
       continue;
     }
     // The directory list is what follows the "=" within the line's first

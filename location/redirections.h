@@ -61,9 +61,10 @@ struct LoadResult {
   std::string path;  // the redirection file's path as built
   // There is no regular file at `path`; the table holds the default redirection.
   bool absent = false;
-  // The file is there but could not be opened, or failed to read: the
-  // errno value, else 0. The table is then unusable.
-  int openError = 0;
+  // The file is there, or may be, but could not be opened (openError.code
+  // not 0), or failed to read (the errno value, else 0). The table is then
+  // unusable.
+  FileError openError;
   int readError = 0;
   // The file held kRedirections redirections: they were read and nothing after them.
   bool tableFull = false;
@@ -71,10 +72,13 @@ struct LoadResult {
   std::uint32_t tooLongLine = 0;
   // An empty line stopped the reading: its number, else 0.
   std::uint32_t emptyLine = 0;
-  // Asked for only: the non-empty lines after that empty line, which are not used.
-  std::uint32_t linesAfterEmptyLine = 0;
-  // The lines skipped for want of "=".
-  std::vector<std::uint32_t> linesWithoutEquals;
+  // The lines after that empty line that hold "=", which are not used;
+  // counted as far as the file can be read.
+  std::uint32_t rulesAfterEmptyLine = 0;
+  // The lines skipped for want of "=", lines of blanks only not counted,
+  // and the number of the first of them (0 for none).
+  std::uint32_t linesWithoutEquals = 0;
+  std::uint32_t firstLineWithoutEquals = 0;
   // The file starts with a UTF-8 byte-order mark, which is read as part of
   // the first line.
   bool byteOrderMark = false;
@@ -85,11 +89,11 @@ struct LoadResult {
 // one default redirection "*" with the directory baseDirectory + "\" + ".".
 // Reading ends at the end of the file, at an empty line or at a line of
 // kRedirectionLineLimit characters or more, and once kRedirections
-// redirections are stored; lines without "=" are skipped. With
-// `countUnusedLines`, the lines after an empty line that stopped the reading
-// are read to count them.
+// redirections are stored; lines without "=" are skipped. The lines after
+// an empty line that stopped the reading are read to count the rules
+// among them.
 LoadResult LoadRedirections(std::string_view baseDirectory, FileSystem& fileSystem,
-                            bool countUnusedLines, RedirectionTable* table);
+                            RedirectionTable* table);
 
 // The directories of the list `list`: items separated by ";", blanks around
 // items and around the list removed, each item resolved with

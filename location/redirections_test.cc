@@ -51,7 +51,7 @@ class LoadRedirectionsTest : public ::testing::Test {
  protected:
   LoadResult Load(std::string contents, std::size_t failAt = std::string::npos) {
     fs_.AddFile(kRedFile, std::move(contents), failAt);
-    return LoadRedirections(kBase, fs_, false, table_.get());
+    return LoadRedirections(kBase, fs_, table_.get());
   }
 
   std::vector<Entry> Entries() const {
@@ -67,7 +67,7 @@ class LoadRedirectionsTest : public ::testing::Test {
 };
 
 TEST_F(LoadRedirectionsTest, MissingFileGivesOneCatchAllRedirection) {
-  const LoadResult result = LoadRedirections(kBase, fs_, false, table_.get());
+  const LoadResult result = LoadRedirections(kBase, fs_, table_.get());
 
   EXPECT_EQ(fs_.opened, std::vector<std::string>{std::string(kRedFile)});
   EXPECT_EQ(Entries(), (std::vector<Entry>{{"*", {"C:\\prj\\."}}}));
@@ -106,6 +106,41 @@ TEST_F(LoadRedirectionsTest, ReadsPatternsAndDirectoryLists) {
     EXPECT_FALSE(result.tableFull);
     EXPECT_EQ(result.readError, 0);
     EXPECT_EQ(result.tooLongLine, 0u);
+  }
+}
+
+TEST_F(LoadRedirectionsTest, CountsWhatIsSkippedAndWhatIsNotRead) {
+  struct Case {
+    std::string contents;
+    std::uint32_t linesWithoutEquals, firstLineWithoutEquals;
+    std::uint32_t emptyLine, rulesAfterEmptyLine;
+    bool byteOrderMark;
+  };
+  const std::string longLine(5000, '=');
+  const Case cases[] = {
+      {"a=x\n", 0, 0, 0, 0, false},
+      // Lines of blanks only, and a line whose text a NUL ends at once, are
+      // no lines without "=".
+      {"a=x\n \t\n\t\nb=y\n" + std::string(1, '\0') + "z\n", 0, 0, 0, 0, false},
+      {"a=x\n; note\nb=y\nrem\n", 2, 2, 0, 0, false},
+      {"# x\r\n", 1, 1, 0, 0, false},
+      {"a=x\n\n", 0, 0, 2, 0, false},
+      {"a=x\n\n\nb=y\n; c\n  \nc=\n", 0, 0, 2, 2, false},
+      // Counting stops where reading would: at a line too long.
+      {"\nb=y\n" + longLine + "\nc=z\n", 0, 0, 1, 1, false},
+      {"\xEF\xBB\xBF*=x\n", 0, 0, 0, 0, true},
+      {"\xEF\xBB\xBF\n*=x\n", 1, 1, 0, 0, true},
+      {"*=x\n\xEF\xBB\xBF*=y\n", 0, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(test::Quoted(c.contents.substr(0, 40)));
+    table_ = std::make_unique<RedirectionTable>();
+    const LoadResult result = Load(c.contents);
+    EXPECT_EQ(result.linesWithoutEquals, c.linesWithoutEquals);
+    EXPECT_EQ(result.firstLineWithoutEquals, c.firstLineWithoutEquals);
+    EXPECT_EQ(result.emptyLine, c.emptyLine);
+    EXPECT_EQ(result.rulesAfterEmptyLine, c.rulesAfterEmptyLine);
+    EXPECT_EQ(result.byteOrderMark, c.byteOrderMark);
   }
 }
 

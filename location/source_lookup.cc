@@ -5,21 +5,41 @@
 
 namespace m2order {
 
-bool FindSource(const RedirectionTable& table, FileSystem& fileSystem, std::string_view moduleName,
-                std::string* sourcePath, SearchTrace* trace) {
+namespace {
+
+// Looks for the file moduleName + `extension`, as FindSource does.
+bool FindModuleFile(const RedirectionTable& table, FileSystem& fileSystem,
+                    std::string_view moduleName, std::string_view extension, std::string* path,
+                    FileError* error, SearchTrace* trace) {
+  error->code = 0;
   std::string fileName;
-  fileName.reserve(moduleName.size() + kSourceExtension.size());
-  fileName.append(moduleName).append(kSourceExtension);
+  fileName.reserve(moduleName.size() + extension.size());
+  fileName.append(moduleName).append(extension);
   if (fileName.size() >= kNameLimit) {
     if (trace != nullptr) *trace = {true, table.size(), 0};
-    sourcePath->clear();
+    path->clear();
     return false;
   }
-  return SearchRedirections(table, fileSystem, fileName, sourcePath, trace);
+  return SearchRedirections(table, fileSystem, fileName, path, error, trace);
+}
+
+}  // namespace
+
+bool FindSource(const RedirectionTable& table, FileSystem& fileSystem, std::string_view moduleName,
+                std::string* sourcePath, FileError* error, SearchTrace* trace) {
+  return FindModuleFile(table, fileSystem, moduleName, kSourceExtension, sourcePath, error, trace);
+}
+
+bool FindDefinition(const RedirectionTable& table, FileSystem& fileSystem,
+                    std::string_view moduleName, std::string* path, FileError* error,
+                    SearchTrace* trace) {
+  return FindModuleFile(table, fileSystem, moduleName, kDefinitionExtension, path, error, trace);
 }
 
 bool SearchRedirections(const RedirectionTable& table, FileSystem& fileSystem,
-                        std::string_view fileName, std::string* path, SearchTrace* trace) {
+                        std::string_view fileName, std::string* path, FileError* error,
+                        SearchTrace* trace) {
+  error->code = 0;
   // Only the first matching redirection is used, found or not.
   const std::size_t first = table.FirstMatch(fileName);
   std::size_t asked = 0;
@@ -28,9 +48,13 @@ bool SearchRedirections(const RedirectionTable& table, FileSystem& fileSystem,
     for (const std::string& directory : table.directories(first)) {
       ++asked;
       if (directory.size() >= kNameLimit) continue;
-      if (fileSystem.SearchDirectory(directory, fileName, path) && path->size() < kNameLimit) {
-        found = true;
-        break;
+      if (fileSystem.SearchDirectory(directory, fileName, path, error)) {
+        if (path->size() < kNameLimit) {
+          found = true;
+          break;
+        }
+      } else if (error->code != 0) {
+        break;  // whether the file is there is not known
       }
     }
   }

@@ -22,7 +22,7 @@ class FindSourceTest : public ::testing::Test {
   void Load(std::string redirections) {
     fs_.AddFile("C:\\prj\\VESK.RED", std::move(redirections));
     table_ = RedirectionTable();
-    LoadRedirections("C:\\prj", fs_, false, &table_);
+    LoadRedirections("C:\\prj", fs_, &table_);
     fs_.searches.clear();
   }
 
@@ -32,7 +32,12 @@ class FindSourceTest : public ::testing::Test {
       fs_.AddFile("C:\\prj\\" + dir + "\\" + std::string(name), "");
   }
 
-  bool Find(std::string_view module) { return FindSource(table_, fs_, module, &path_); }
+  bool Find(std::string_view module) {
+    FileError error;
+    const bool found = FindSource(table_, fs_, module, &path_, &error);
+    EXPECT_EQ(error.code, 0);
+    return found;
+  }
 
   FakeFileSystem fs_;
   RedirectionTable table_;

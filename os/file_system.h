@@ -14,21 +14,31 @@
 
 namespace m2order {
 
+// A failure of the file system: why, and where.
+struct FileError {
+  int code = 0;      // the errno value; 0 when nothing failed
+  std::string path;  // the file, or a directory on the way that could not be listed
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
   // Opens the regular file at `path` for reading. Returns null when it
-  // cannot: *error is then 0 when there is no regular file at `path` (none
-  // at all, a directory, a FIFO, a device), else the errno value of the
-  // failure.
-  virtual std::unique_ptr<ByteSource> OpenFile(std::string_view path, int* error) = 0;
+  // cannot: error->code is then 0 when there is no regular file at `path`
+  // (none at all, a directory, a FIFO, a device), else the failure, with
+  // error->path as this system spells it. A directory on the way that
+  // cannot be listed is such a failure where the listing is needed: where
+  // a name in it is not there as written.
+  virtual std::unique_ptr<ByteSource> OpenFile(std::string_view path, FileError* error) = 0;
 
   // Looks for a regular file named `fileName` in `directory` and nowhere
   // else. Returns true and sets *path to the file's path, by which OpenFile
-  // opens it, when there is one; returns false otherwise.
+  // opens it, when there is one. Returns false otherwise: error->code is
+  // then 0 when there is none, else the failure, as for OpenFile, that
+  // leaves it unknown.
   virtual bool SearchDirectory(std::string_view directory, std::string_view fileName,
-                               std::string* path) = 0;
+                               std::string* path, FileError* error) = 0;
 
   // True when `path` names a directory.
   virtual bool IsDirectory(std::string_view path) = 0;

@@ -19,7 +19,13 @@ bool LineReader::Fill() {
   return true;
 }
 
+LineStatus LineReader::TooLong() {
+  tooLong_ = true;
+  return LineStatus::kTooLong;
+}
+
 LineStatus LineReader::ReadLine(std::string_view* line) {
+  if (tooLong_) return LineStatus::kEnd;
   // The common case: the line lies whole in the buffer, its LF included, and
   // is handed out where it lies.
   const char* start = buffer_ + begin_;
@@ -29,13 +35,13 @@ LineStatus LineReader::ReadLine(std::string_view* line) {
     const std::size_t size = taken > 0 && start[taken - 1] == '\r' ? taken - 1 : taken;
     begin_ += taken + 1;
     ++lineNumber_;
-    if (size >= limit_) return LineStatus::kTooLong;
+    if (size >= limit_) return TooLong();
     *line = std::string_view(start, size);
     return LineStatus::kLine;
   }
 
-  // Otherwise the line is gathered across refills, keeping no more than the
-  // limit of it: a longer line is only counted.
+  // Otherwise the line is gathered across refills, and read no further than
+  // the limit once it is past it: nothing of a longer line is used.
   spanning_.clear();
   std::size_t n = 0;  // bytes before the LF, a CR before it included
   char last = '\0';
@@ -50,7 +56,7 @@ LineStatus LineReader::ReadLine(std::string_view* line) {
     const std::size_t available = end_ - begin_;
     lf = static_cast<const char*>(std::memchr(start, '\n', available));
     const std::size_t take = lf == nullptr ? available : static_cast<std::size_t>(lf - start);
-    if (n <= limit_) spanning_.append(start, std::min(take, limit_ + 1 - n));
+    spanning_.append(start, std::min(take, limit_ + 1 - n));
     if (take > 0) last = start[take - 1];
     n += take;
     begin_ += take;
@@ -58,10 +64,16 @@ LineStatus LineReader::ReadLine(std::string_view* line) {
       ++begin_;
       break;
     }
+    // More than the limit before any LF: too long, whatever a CR at its end
+    // would leave.
+    if (n > limit_) {
+      ++lineNumber_;
+      return TooLong();
+    }
   }
   ++lineNumber_;
   const std::size_t size = last == '\r' ? n - 1 : n;
-  if (size >= limit_) return LineStatus::kTooLong;
+  if (size >= limit_) return TooLong();
   *line = std::string_view(spanning_.data(), size);
   return LineStatus::kLine;
 }

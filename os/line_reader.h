@@ -18,7 +18,7 @@ namespace m2order {
 
 enum class LineStatus {
   kLine,     // a line was read
-  kTooLong,  // the line reached the limit; it was consumed up to its line end
+  kTooLong,  // the line reached the limit: the text ends there, and the rest is not read
   kEnd,      // no line is left
   kError,    // the source failed; see LineReader::error()
 };
@@ -33,6 +33,8 @@ class LineReader {
 
   // Reads the next line. On kLine, *line views its bytes (which may include
   // NUL bytes) until the next call; on anything else *line is unspecified.
+  // A line too long is read no further than the limit shows it to be, and
+  // every call after kTooLong returns kEnd.
   LineStatus ReadLine(std::string_view* line);
 
   // Number of lines consumed so far, too long ones included.
@@ -43,6 +45,8 @@ class LineReader {
  private:
   // Makes sure buffered bytes are available; false at the end or on error.
   bool Fill();
+  // Ends the text at a line too long.
+  LineStatus TooLong();
 
   static constexpr std::size_t kBufferSize = 16384;
 
@@ -52,6 +56,7 @@ class LineReader {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool atEnd_ = false;
+  bool tooLong_ = false;  // a line too long ended the text
   int error_ = 0;
   std::uint32_t lineNumber_ = 0;
   std::string spanning_;  // a line that did not lie whole in the buffer

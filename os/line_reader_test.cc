@@ -74,12 +74,13 @@ TEST(LineReaderTest, LineLengthAroundLimit) {
   const Case cases[] = {
       {"abc\nx", "[abc][x]"},
       {"abc\r\nx", "[abc][x]"},
-      {"abcd\nx", "!long[x]"},
-      {"abcd\r\nx", "!long[x]"},
+      // A line too long ends the text.
+      {"abcd\nx", "!long"},
+      {"abcd\r\nx", "!long"},
       {"abcde", "!long"},
       {"abc\r", "!long"},
       {"-\nabc\r\nx", "[-][abc][x]"},
-      {"-\nabcd\nx", "[-]!long[x]"},
+      {"-\nabcd\nx", "[-]!long"},
       {"-\nabcd\r\n", "[-]!long"},
   };
   for (const std::size_t chunk : {1, 3, 1 << 20}) {
@@ -88,6 +89,21 @@ TEST(LineReaderTest, LineLengthAroundLimit) {
       EXPECT_EQ(ReadAll(c.input, 4, chunk), c.lines);
     }
   }
+}
+
+TEST(LineReaderTest, ReadsNoFurtherThanTheLimitShowsALineTooLong) {
+  for (const char byte : {'a', '\0', '\r'}) {
+    SCOPED_TRACE(test::Quoted(std::string(1, byte)));
+    test::EndlessSource source(byte);
+    LineReader reader(source, 4096);
+    std::string_view line;
+    EXPECT_EQ(reader.ReadLine(&line), LineStatus::kTooLong);
+    EXPECT_EQ(reader.ReadLine(&line), LineStatus::kEnd);
+    EXPECT_LE(source.delivered, 2 * 16384u);
+  }
+  // A read error beyond the limit is never met.
+  EXPECT_EQ(ReadAll(std::string(100, 'a') + "\n", 4, 1, 10), "!long");
+  EXPECT_EQ(ReadAll("ab\n" + std::string(100, 'a'), 4, 3, 12), "[ab]!long");
 }
 
 TEST(LineReaderTest, ReadErrorIsReported) {

@@ -117,6 +117,11 @@ struct PathResolver::Listing final : Entries {
   int shift = 63;           // 64 less the number of bits of a place
 };
 
+FileError ListingFailure(const Resolution& resolution) {
+  const std::string directory = resolution.path.substr(0, resolution.unlistedSize);
+  return {resolution.listError, std::string(PathResolver::DirectoryOf(directory))};
+}
+
 PathResolver::PathResolver(Platform& platform, char separator)
     : platform_(platform), separator_(separator) {}
 
@@ -207,7 +212,9 @@ PathResolver::Prefix& PathResolver::PrefixOf(std::string_view prefix) {
 
 const PathResolver::Listing* PathResolver::ListingOf(Prefix& prefix) {
   if (!prefix.listed) {
-    prefix.listing = ListDirectory(DirectoryOf(prefix.resolution.path));
+    const Listed& listed = ListDirectory(DirectoryOf(prefix.resolution.path));
+    prefix.listing = listed.listing.get();
+    prefix.listError = listed.error;
     prefix.listed = true;
   }
   return prefix.listing;
@@ -227,10 +234,23 @@ void PathResolver::AddComponent(Resolution& result, std::string_view component, 
     AddName(result, component, Resolution::Last::kAbsent);
     return;
   }
-  const Listing* listing =
-      within != nullptr ? ListingOf(*within) : ListDirectory(DirectoryOf(result.path));
-  if (listing == nullptr) {
+  if (result.listError != 0) {
+    // A directory on the way is not known for sure: nor is anything in it.
     AddName(result, component, Resolution::Last::kAskSystem);
+    return;
+  }
+  const Listing* listing = nullptr;
+  int listError = 0;
+  if (within != nullptr) {
+    listing = ListingOf(*within);
+    listError = within->listError;
+  } else {
+    const Listed& listed = ListDirectory(DirectoryOf(result.path));
+    listing = listed.listing.get();
+    listError = listed.error;
+  }
+  if (listing == nullptr) {
+    AddUnlisted(result, component, listError);
     return;
   }
   const Listing::Entry* entry = listing->Find(component);
@@ -241,27 +261,38 @@ void PathResolver::AddComponent(Resolution& result, std::string_view component, 
   }
 }
 
+void PathResolver::AddUnlisted(Resolution& result, std::string_view component, int error) {
+  const std::size_t directorySize = result.path.size();
+  AddName(result, component, Resolution::Last::kAskSystem);
+  // With no directory there, the system finds nothing in it either. A
+  // directory that is there but cannot be listed is passed through by names
+  // written exactly, which come first anyway; any other name might be
+  // there in other letter case, and only the listing could tell.
+  if (error == 0 || platform_.HasEntry(result.path)) return;
+  result.listError = error;
+  result.unlistedSize = directorySize;
+}
+
 void PathResolver::AddName(Resolution& result, std::string_view name, Resolution::Last last) const {
   if (result.path.size() > result.rootSize) result.path.push_back(separator_);
   result.path.append(name);
   result.last = last;
 }
 
-const PathResolver::Listing* PathResolver::ListDirectory(std::string_view directory) {
+const PathResolver::Listed& PathResolver::ListDirectory(std::string_view directory) {
   const auto cached = listings_.find(directory);
-  if (cached != listings_.end()) return cached->second.get();
+  if (cached != listings_.end()) return cached->second;
 
-  auto listing = std::make_unique<Listing>();
-  if (platform_.ListDirectory(std::string(directory), *listing)) {
-    listing->Index();
+  Listed listed;
+  listed.listing = std::make_unique<Listing>();
+  if (platform_.ListDirectory(std::string(directory), *listed.listing, &listed.error)) {
+    listed.listing->Index();
   } else {
     // A listing cut short would make names look absent that are there, so a
     // failed listing counts as no listing.
-    listing.reset();
+    listed.listing.reset();
   }
-  const Listing* result = listing.get();
-  listings_.emplace(directory, std::move(listing));
-  return result;
+  return listings_.emplace(directory, std::move(listed)).first->second;
 }
 
 }  // namespace m2order

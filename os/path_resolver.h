@@ -24,6 +24,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "os/file_system.h"
 #include "text/words.h"
 
 namespace m2order {
@@ -48,7 +49,18 @@ struct Resolution {
   std::string path;          // empty for the current directory
   std::size_t rootSize = 0;  // the root at the start of `path`, in bytes
   Last last = Last::kAskSystem;
+  // A directory on the way could not be listed, and the name after it is
+  // not there as written, so that the name could not be looked for in
+  // other letter case: the errno value of the listing's failure, else 0.
+  // The directory is the first `unlistedSize` bytes of `path`. The rest of
+  // `path` is taken as written.
+  int listError = 0;
+  std::size_t unlistedSize = 0;
 };
+
+// The failure a resolution with a listError stands for: that error, in the
+// directory that could not be listed.
+FileError ListingFailure(const Resolution& resolution);
 
 class PathResolver {
  public:
@@ -74,8 +86,13 @@ class PathResolver {
     virtual std::string SpellRoot(std::string_view root) const = 0;
     // Hands each entry of `directory` (a resolved path, "." for the current
     // directory), "." and ".." left out, to entries.Add. Returns false when
-    // the directory cannot be read whole.
-    virtual bool ListDirectory(const std::string& directory, Entries& entries) = 0;
+    // the directory cannot be read whole: *error is then 0 when there is no
+    // directory there, else the errno value of the failure.
+    virtual bool ListDirectory(const std::string& directory, Entries& entries, int* error) = 0;
+    // True when there is an entry of exactly the name `path` (a resolved
+    // path) ends in, of any kind; asked only where the directory it is in
+    // cannot be listed.
+    virtual bool HasEntry(const std::string& path) = 0;
   };
 
   // Joins components with `separator`. `platform` must outlive the resolver.
@@ -104,7 +121,14 @@ class PathResolver {
   struct Prefix {
     Resolution resolution;
     const Listing* listing = nullptr;  // the directory's listing, once `listed`
+    int listError = 0;                 // why there is no listing, once `listed`
     bool listed = false;
+  };
+
+  // A directory's listing, or why there is none.
+  struct Listed {
+    std::unique_ptr<Listing> listing;  // null when the directory could not be listed
+    int error = 0;                     // then: 0 when no directory is there
   };
 
   // `prefix` (a path up to and with its last separator, or a root),
@@ -122,17 +146,21 @@ class PathResolver {
   // directory, whose listing it keeps.
   void AddComponent(Resolution& result, std::string_view component, Prefix* within = nullptr);
 
+  // Adds `component` as written to result.path, the directory it is in
+  // having failed to list with `error`: the name is taken when it is there
+  // exactly, else the failure is noted in `result`.
+  void AddUnlisted(Resolution& result, std::string_view component, int error);
+
   // Adds `name`, a component as spelt in the result, to result.path and
   // sets result.last to `last`.
   void AddName(Resolution& result, std::string_view name, Resolution::Last last) const;
 
-  // The listing of `directory` (a resolved path), read on first use; null
-  // when the directory cannot be read.
-  const Listing* ListDirectory(std::string_view directory);
+  // The listing of `directory` (a resolved path), read on first use.
+  const Listed& ListDirectory(std::string_view directory);
 
   Platform& platform_;
   const char separator_;
-  std::unordered_map<std::string, std::unique_ptr<Listing>, TextHash, std::equal_to<>> listings_;
+  std::unordered_map<std::string, Listed, TextHash, std::equal_to<>> listings_;
   std::unordered_map<std::string, Prefix, TextHash, std::equal_to<>> prefixes_;
   // Directories as ResolveIn was given them, and their prefixes in prefixes_.
   std::unordered_map<std::string, Prefix*, TextHash, std::equal_to<>> directories_;

@@ -15,7 +15,8 @@ namespace m2order {
 namespace {
 
 // Directories held in memory, with Windows roots: "X:", "X:\" and "\". A
-// directory that is not held cannot be read.
+// directory that is not held is not there; one in `failures` is there but
+// fails to list with that error, its entries known only one by one.
 class FakePlatform : public PathResolver::Platform {
  public:
   using Listing = std::vector<std::pair<std::string, EntryKind>>;
@@ -33,25 +34,51 @@ class FakePlatform : public PathResolver::Platform {
     return spelt;
   }
 
-  bool ListDirectory(const std::string& directory, PathResolver::Entries& entries) override {
+  bool ListDirectory(const std::string& directory, PathResolver::Entries& entries,
+                     int* error) override {
+    listed.push_back(directory);
+    *error = 0;
+    const auto failure = failures.find(directory);
+    if (failure != failures.end()) {
+      *error = failure->second;
+      return false;
+    }
     const auto found = directories.find(directory);
     if (found == directories.end()) return false;
     for (const auto& [name, kind] : found->second) entries.Add(name, kind);
     return true;
   }
 
+  bool HasEntry(const std::string& path) override {
+    const std::size_t separator = path.find_last_of("\\/");
+    const std::string directory = separator == std::string::npos ? "." : path.substr(0, separator);
+    const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+    const auto found = directories.find(directory);
+    if (found == directories.end()) return false;
+    return std::any_of(found->second.begin(), found->second.end(),
+                       [&](const auto& entry) { return entry.first == name; });
+  }
+
   std::map<std::string, Listing> directories;
+  std::map<std::string, int> failures;
+  std::vector<std::string> listed;  // the directories asked for, in order
 
  private:
   static bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
   static bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 };
 
-// A resolution as one string: path, root size and what the listings say.
+// A resolution as one string: path, root size and what the listings say,
+// and a listing that failed on the way.
 std::string Render(const Resolution& resolution) {
   static const char* const kLast[] = {"ask", "absent", "regular", "not regular"};
-  return resolution.path + " (" + std::to_string(resolution.rootSize) + ", " +
-         kLast[static_cast<int>(resolution.last)] + ")";
+  std::string rendered = resolution.path + " (" + std::to_string(resolution.rootSize) + ", " +
+                         kLast[static_cast<int>(resolution.last)] + ")";
+  if (resolution.listError != 0) {
+    const FileError failure = ListingFailure(resolution);
+    rendered += " unlisted " + failure.path + ": " + std::to_string(failure.code);
+  }
+  return rendered;
 }
 
 // The path ResolveIn finds, or "-" for none.
@@ -107,6 +134,50 @@ TEST(PathResolverTest, ExactNameElseFirstInByteOrderWhateverTheListingOrder) {
                     (c.found == "-" ? " (0, absent)" : " (0, regular)"));
     } while (std::next_permutation(names.begin(), names.end()));
   }
+}
+
+TEST(PathResolverTest, DirectoryThatCannotBeListedIsPassedByExactNamesOnly) {
+  constexpr int kFailure = 5;
+  FakePlatform platform;
+  platform.directories["."] = {{"src", EntryKind::kNotRegular}, {"Top", EntryKind::kNotRegular}};
+  platform.directories["src"] = {{"Foo.mod", EntryKind::kRegular}, {"Sub", EntryKind::kNotRegular}};
+  platform.directories["src\\Sub"] = {{"X.mod", EntryKind::kRegular}};
+  platform.failures["src"] = kFailure;
+  const std::string failed = " unlisted src: " + std::to_string(kFailure);
+  struct Case {
+    std::string directory;  // empty: Resolve(fileName) instead of a search
+    std::string fileName;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"src", "Foo.mod", "src\\Foo.mod (0, ask)"},
+      {"src", "foo.mod", "src\\foo.mod (0, ask)" + failed},
+      {"src", "Bar.mod", "src\\Bar.mod (0, ask)" + failed},
+      {"SRC", "Foo.mod", "src\\Foo.mod (0, ask)"},
+      {"src\\Sub", "x.MOD", "src\\Sub\\X.mod (0, regular)"},
+      {"src\\sub", "X.mod", "src\\sub\\X.mod (0, ask)" + failed},
+      {"", "src\\Foo.mod", "src\\Foo.mod (0, ask)"},
+      {"", "src\\FOO.MOD", "src\\FOO.MOD (0, ask)" + failed},
+      {"", "src\\sub\\X.mod", "src\\sub\\X.mod (0, ask)" + failed},
+      // A directory that is not there fails nothing: nothing is in it.
+      {"top", "X.mod", "Top\\X.mod (0, ask)"},
+      {"nowhere", "X.mod", "-"},
+      {"", "Top\\X.mod", "Top\\X.mod (0, ask)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory + " + " + c.fileName);
+    PathResolver resolver(platform, '\\');
+    EXPECT_EQ(c.directory.empty() ? Render(resolver.Resolve(c.fileName))
+                                  : SearchIn(resolver, c.directory, c.fileName),
+              c.expected);
+  }
+
+  // The failure is kept, as listings are: the directory is asked once.
+  platform.listed.clear();
+  PathResolver resolver(platform, '\\');
+  EXPECT_EQ(SearchIn(resolver, "src", "a.mod"), "src\\a.mod (0, ask)" + failed);
+  EXPECT_EQ(SearchIn(resolver, "src", "b.mod"), "src\\b.mod (0, ask)" + failed);
+  EXPECT_EQ(std::count(platform.listed.begin(), platform.listed.end(), "src"), 1);
 }
 
 TEST(PathResolverTest, FindsEveryNameOfALargeDirectory) {

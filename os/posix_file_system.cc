@@ -17,6 +17,10 @@ namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+// Errors that mean that nothing is there by that name: a dangling link, or
+// one that loops, leads to nothing either.
+bool IsAbsence(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
+
 // Reads an open file descriptor, closing it when done.
 class FdSource : public ByteSource {
  public:
@@ -67,17 +71,21 @@ std::string PosixFileSystem::Platform::SpellRoot(std::string_view root) const {
 }
 
 bool PosixFileSystem::Platform::ListDirectory(const std::string& directory,
-                                              PathResolver::Entries& entries) {
+                                              PathResolver::Entries& entries, int* error) {
+  *error = 0;
   DIR* stream = ::opendir(directory.c_str());
-  if (stream == nullptr) return false;
-  bool whole = true;
+  if (stream == nullptr) {
+    const int reason = LastError();
+    if (!IsAbsence(reason)) *error = reason;
+    return false;
+  }
   for (;;) {
     // readdir reports both the end and a failure with null; only errno
     // tells them apart.
     errno = 0;
     const dirent* entry = ::readdir(stream);
     if (entry == nullptr) {
-      whole = LastError() == 0;
+      *error = LastError();
       break;
     }
     const std::string_view name = entry->d_name;
@@ -88,7 +96,12 @@ bool PosixFileSystem::Platform::ListDirectory(const std::string& directory,
     entries.Add(name, kind);
   }
   ::closedir(stream);
-  return whole;
+  return *error == 0;
+}
+
+bool PosixFileSystem::Platform::HasEntry(const std::string& path) {
+  struct stat status;
+  return ::lstat(path.c_str(), &status) == 0;
 }
 
 PosixFileSystem::PosixFileSystem() = default;
@@ -98,9 +111,13 @@ std::string PosixFileSystem::Resolve(std::string_view path) {
   return std::string(PathResolver::DirectoryOf(resolver_.Resolve(path).path));
 }
 
-std::unique_ptr<ByteSource> PosixFileSystem::OpenFile(std::string_view path, int* error) {
-  *error = 0;
+std::unique_ptr<ByteSource> PosixFileSystem::OpenFile(std::string_view path, FileError* error) {
+  error->code = 0;
   const Resolution& resolved = resolver_.Resolve(path);
+  if (resolved.listError != 0) {
+    *error = ListingFailure(resolved);
+    return nullptr;
+  }
   // An empty resolution is the current directory.
   if (resolved.path.empty() || resolved.last == Resolution::Last::kAbsent ||
       resolved.last == Resolution::Last::kNotRegular) {
@@ -109,29 +126,32 @@ std::unique_ptr<ByteSource> PosixFileSystem::OpenFile(std::string_view path, int
   const int fd = OpenNonBlocking(resolved.path);
   if (fd < 0) {
     const int reason = LastError();
-    // A dangling link, or one that loops, leads to no file either.
-    if (reason != ENOENT && reason != ENOTDIR && reason != ELOOP) *error = reason;
+    if (!IsAbsence(reason)) *error = {reason, resolved.path};
     return nullptr;
   }
   auto source = std::make_unique<FdSource>(fd);
-  // An entry listed as a regular file is one, as the listings are taken to
-  // stay true for the run; only others need the fstat. O_NONBLOCK stays set:
-  // it changes nothing for reads from a regular file.
-  if (resolved.last != Resolution::Last::kRegular) {
-    struct stat status;
-    if (::fstat(fd, &status) != 0) {
-      *error = LastError();
-      return nullptr;
-    }
-    if (!S_ISREG(status.st_mode)) return nullptr;
+  // What is read is what was opened, whatever the listing said: an entry
+  // may have been swapped for a device, which could be read forever, since
+  // its directory was listed. O_NONBLOCK stays set: it changes nothing for
+  // reads from a regular file.
+  struct stat status;
+  if (::fstat(fd, &status) != 0) {
+    *error = {LastError(), resolved.path};
+    return nullptr;
   }
+  if (!S_ISREG(status.st_mode)) return nullptr;
   return source;
 }
 
 bool PosixFileSystem::SearchDirectory(std::string_view directory, std::string_view fileName,
-                                      std::string* path) {
+                                      std::string* path, FileError* error) {
+  error->code = 0;
   const Resolution* resolved = resolver_.ResolveIn(directory, fileName);
   if (resolved == nullptr) return false;
+  if (resolved->listError != 0) {
+    *error = ListingFailure(*resolved);
+    return false;
+  }
   // The listing's type is the entry's own, so only links, and entries the
   // listing couldn't tell about, need a stat.
   const bool regular =

@@ -23,12 +23,12 @@ class PosixFileSystem : public FileSystem {
 
   // Opens `path`, resolved as above, when it names a regular file (links
   // followed). FIFOs, devices and directories are refused without blocking.
-  std::unique_ptr<ByteSource> OpenFile(std::string_view path, int* error) override;
+  std::unique_ptr<ByteSource> OpenFile(std::string_view path, FileError* error) override;
 
   // Resolves `directory` + "/" + `fileName` as above; found when the result
   // names a regular file (links followed). The path given is the resolved one.
-  bool SearchDirectory(std::string_view directory, std::string_view fileName,
-                       std::string* path) override;
+  bool SearchDirectory(std::string_view directory, std::string_view fileName, std::string* path,
+                       FileError* error) override;
 
   // Resolved as above, whether or not it exists.
   bool IsDirectory(std::string_view path) override;
@@ -41,13 +41,15 @@ class PosixFileSystem : public FileSystem {
   int WriteAtomically(std::string_view path, std::string_view contents) override;
 
  private:
-  // Lists directories with opendir and readdir; a path's root is its leading
-  // separators, spelt "/".
+  // Lists directories with opendir and readdir, and asks for an entry with
+  // lstat; a path's root is its leading separators, spelt "/".
   class Platform : public PathResolver::Platform {
    public:
     std::size_t RootLength(std::string_view path) const override;
     std::string SpellRoot(std::string_view root) const override;
-    bool ListDirectory(const std::string& directory, PathResolver::Entries& entries) override;
+    bool ListDirectory(const std::string& directory, PathResolver::Entries& entries,
+                       int* error) override;
+    bool HasEntry(const std::string& path) override;
   };
 
   Platform platform_;

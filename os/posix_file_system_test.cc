@@ -42,6 +42,26 @@ class ScopedChdir {
   std::string old_;
 };
 
+// Leaves the process no descriptor to open until the object goes away.
+class NoFreeDescriptor {
+ public:
+  NoFreeDescriptor() {
+    EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &saved_), 0);
+    const int lowestFree = ::dup(0);
+    EXPECT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+    EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  }
+  ~NoFreeDescriptor() { EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &saved_), 0); }
+  NoFreeDescriptor(const NoFreeDescriptor&) = delete;
+  NoFreeDescriptor& operator=(const NoFreeDescriptor&) = delete;
+
+ private:
+  rlimit saved_;
+};
+
 TEST(PosixFileSystemTest, SearchIgnoresLetterCaseAndTakesBothSeparators) {
   test::ExpectSearches<PosixFileSystem>({
       {{"src/Foo.mod"}, "src", "Foo.MOD", "src/Foo.mod"},
@@ -114,7 +134,8 @@ TEST(PosixFileSystemTest, FoundPathOpensTheFile) {
   PosixFileSystem fs;
 
   std::string path;
-  ASSERT_TRUE(fs.SearchDirectory(root.path() + "\\lib", "strings.def", &path));
+  FileError error;
+  ASSERT_TRUE(fs.SearchDirectory(root.path() + "\\lib", "strings.def", &path, &error));
   EXPECT_EQ(path, root.Path("Lib/Strings.DEF"));
   EXPECT_EQ(Contents(fs, path), "DEFINITION MODULE Strings;\n");
 }
@@ -136,27 +157,94 @@ TEST(PosixFileSystemTest, OpenFileTellsAbsenceFromFailure) {
   PosixFileSystem fs;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    int error = -1;
+    FileError error{-1, ""};
     EXPECT_EQ(fs.OpenFile(root.Path(c.path), &error), nullptr);
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(error.code, c.error);
   }
 
   // A file that is there but cannot be opened: here, for want of a free
   // descriptor.
   ASSERT_NE(Open(fs, root.Path("file.mod")), nullptr);
-  rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-  const int lowestFree = ::dup(0);
-  ASSERT_GE(lowestFree, 0);
-  ::close(lowestFree);
-  rlimit lowered = saved;
-  lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-  int error = 0;
-  const bool opened = fs.OpenFile(root.Path("file.mod"), &error) != nullptr;
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  FileError error;
+  bool opened;
+  {
+    NoFreeDescriptor limit;
+    opened = fs.OpenFile(root.Path("file.mod"), &error) != nullptr;
+  }
   EXPECT_FALSE(opened);
-  EXPECT_EQ(error, EMFILE);
+  EXPECT_EQ(error.code, EMFILE);
+  EXPECT_EQ(error.path, root.Path("file.mod"));
+}
+
+TEST(PosixFileSystemTest, DirectoryThatCannotBeListedFailsWhereANameIsNotThereExactly) {
+  ScopedTempDir root;
+  WriteFile(root.Path("src/Foo.MOD"), "x");
+  PosixFileSystem fs;
+  struct Result {
+    bool found;
+    FileError error;
+  };
+  auto search = [&](std::string_view fileName) {
+    Result result{false, {}};
+    std::string path;
+    result.found = fs.SearchDirectory(root.Path("src"), fileName, &path, &result.error);
+    return result;
+  };
+  Result exact;
+  Result folded;
+  Result missing;
+  FileError openError;
+  {
+    // The directories on the way cannot be listed either: their names are
+    // taken as written.
+    NoFreeDescriptor limit;
+    exact = search("Foo.MOD");
+    folded = search("foo.mod");
+    missing = search("Bar.MOD");
+    fs.OpenFile(root.Path("src/FOO.MOD"), &openError);
+  }
+  EXPECT_TRUE(exact.found);
+  EXPECT_EQ(exact.error.code, 0);
+  for (const Result& failed : {folded, missing}) {
+    EXPECT_FALSE(failed.found);
+    EXPECT_EQ(failed.error.code, EMFILE);
+    EXPECT_EQ(failed.error.path, root.Path("src"));
+  }
+  EXPECT_EQ(openError.code, EMFILE);
+  EXPECT_EQ(openError.path, root.Path("src"));
+  // The failure is kept for the run, as a listing would be.
+  EXPECT_EQ(search("foo.mod").error.code, EMFILE);
+  // A directory that is not there is no failure.
+  PosixFileSystem fresh;
+  std::string path;
+  FileError error;
+  EXPECT_FALSE(fresh.SearchDirectory(root.Path("nowhere"), "Foo.MOD", &path, &error));
+  EXPECT_EQ(error.code, 0);
+}
+
+TEST(PosixFileSystemTest, OpenFileChecksWhatItOpensNotWhatWasListed) {
+  // Each file is listed as a regular file, then swapped for something else
+  // before it is opened.
+  struct Case {
+    const char* label;
+    std::string target;  // what the swapped-in link leads to
+  };
+  const Case cases[] = {
+      {"a device that never ends", "/dev/zero"},
+      {"a directory", "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir root;
+    WriteFile(root.Path("A.MOD"), "MODULE A; END A.\n");
+    PosixFileSystem fs;
+    ASSERT_EQ(Search(fs, root, ".", "a.mod"), "A.MOD");
+    ASSERT_EQ(::unlink(root.Path("A.MOD").c_str()), 0);
+    ASSERT_EQ(::symlink(c.target.c_str(), root.Path("A.MOD").c_str()), 0);
+    FileError error{-1, ""};
+    EXPECT_EQ(fs.OpenFile(root.Path("A.MOD"), &error), nullptr);
+    EXPECT_EQ(error.code, 0);
+  }
 }
 
 TEST(PosixFileSystemTest, OpenFileReadsWholeRegularFilesOnly) {
@@ -187,7 +275,8 @@ TEST(PosixFileSystemTest, ResolvesRelativeAndAbsolutePaths) {
   for (const auto& [path, expected] : cases) EXPECT_EQ(fs.Resolve(path), expected) << path;
 
   std::string found;
-  ASSERT_TRUE(fs.SearchDirectory("ALPHA\\Beta", "GAMMA.MOD", &found));
+  FileError error;
+  ASSERT_TRUE(fs.SearchDirectory("ALPHA\\Beta", "GAMMA.MOD", &found, &error));
   EXPECT_EQ(found, "Alpha/beta/Gamma.mod");
   EXPECT_EQ(Contents(fs, found), "MODULE Gamma; END Gamma.\n");
 }
@@ -232,10 +321,11 @@ TEST(PosixFileSystemTest, RepeatedLookUpsAnswerAsAFreshObjectDoes) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.directory + " + " + c.fileName);
       PosixFileSystem fresh;
+      FileError error;
       std::string warmPath = "-";
       std::string freshPath = "-";
-      fresh.SearchDirectory(c.directory, c.fileName, &freshPath);
-      warm.SearchDirectory(c.directory, c.fileName, &warmPath);
+      fresh.SearchDirectory(c.directory, c.fileName, &freshPath, &error);
+      warm.SearchDirectory(c.directory, c.fileName, &warmPath, &error);
       EXPECT_EQ(freshPath, c.found);
       EXPECT_EQ(warmPath, c.found);
       if (c.found == "-") continue;

@@ -63,10 +63,9 @@ bool IsAbsence(int error) {
 // returns INVALID_HANDLE_VALUE and sets *error to 0 when there is no regular
 // file there (nothing, a directory, a device), else to the failure's errno
 // value. Others may read, write and delete the file meanwhile, so that the
-// tool never stands in anybody's way. `listedRegular` says that a listing
-// shows a regular file there, as the listings are taken to stay true for
-// the run: then only a device is looked for.
-HANDLE OpenRegular(std::string_view path, DWORD access, bool listedRegular, int* error) {
+// tool never stands in anybody's way. What is opened is checked whatever a
+// listing said of the entry: it may have been swapped since.
+HANDLE OpenRegular(std::string_view path, DWORD access, int* error) {
   *error = 0;
   // FILE_FLAG_BACKUP_SEMANTICS lets a directory open too, so that it is
   // told from a file the tool may not read.
@@ -80,7 +79,6 @@ HANDLE OpenRegular(std::string_view path, DWORD access, bool listedRegular, int*
   }
   // A device name such as NUL opens the device, in any directory.
   if (::GetFileType(handle) == FILE_TYPE_DISK) {
-    if (listedRegular) return handle;
     BY_HANDLE_FILE_INFORMATION information;
     if (!::GetFileInformationByHandle(handle, &information)) {
       *error = LastWin32Error();
@@ -94,7 +92,7 @@ HANDLE OpenRegular(std::string_view path, DWORD access, bool listedRegular, int*
 
 bool IsRegularFile(std::string_view path) {
   int ignored;
-  const HANDLE handle = OpenRegular(path, FILE_READ_ATTRIBUTES, false, &ignored);
+  const HANDLE handle = OpenRegular(path, FILE_READ_ATTRIBUTES, &ignored);
   if (handle == INVALID_HANDLE_VALUE) return false;
   ::CloseHandle(handle);
   return true;
@@ -151,15 +149,19 @@ std::string Win32FileSystem::Platform::SpellRoot(std::string_view root) const {
 }
 
 bool Win32FileSystem::Platform::ListDirectory(const std::string& directory,
-                                              PathResolver::Entries& entries) {
+                                              PathResolver::Entries& entries, int* error) {
+  *error = 0;
   const bool separated = directory.back() == '\\' || IsBareDrive(directory);
   WIN32_FIND_DATAW found;
   const HANDLE search =
       ::FindFirstFileExW(ApiPath(directory, separated ? L"*" : L"\\*").c_str(), FindExInfoBasic,
                          &found, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) {
+    const int reason = LastWin32Error();
     // Only a drive's root directory can be empty of even "." and "..".
-    return LastWin32Error() == Win32Error(ERROR_FILE_NOT_FOUND);
+    if (reason == Win32Error(ERROR_FILE_NOT_FOUND)) return true;
+    if (!IsAbsence(reason)) *error = reason;
+    return false;
   }
   for (bool more = true; more; more = ::FindNextFileW(search, &found)) {
     const std::wstring_view name = found.cFileName;
@@ -174,9 +176,14 @@ bool Win32FileSystem::Platform::ListDirectory(const std::string& directory,
   }
   // FindNextFileW fails at the end as on an error; only the error tells them
   // apart.
-  const bool whole = LastWin32Error() == Win32Error(ERROR_NO_MORE_FILES);
+  const int reason = LastWin32Error();
+  if (reason != Win32Error(ERROR_NO_MORE_FILES)) *error = reason;
   ::FindClose(search);
-  return whole;
+  return *error == 0;
+}
+
+bool Win32FileSystem::Platform::HasEntry(const std::string& path) {
+  return ::GetFileAttributesW(ApiPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 Win32FileSystem::Win32FileSystem() = default;
@@ -233,28 +240,39 @@ int Win32FileSystem::WriteAtomically(std::string_view path, std::string_view con
   return error;
 }
 
-std::unique_ptr<ByteSource> Win32FileSystem::OpenFile(std::string_view path, int* error) {
-  *error = 0;
+std::unique_ptr<ByteSource> Win32FileSystem::OpenFile(std::string_view path, FileError* error) {
+  error->code = 0;
   std::string storage;
   const Resolution& resolved = resolver_.Resolve(PathToUtf8(path, &storage));
+  if (resolved.listError != 0) {
+    *error = ListingFailure(resolved);
+    return nullptr;
+  }
   // An empty resolution is the current directory.
   if (resolved.path.empty() || resolved.last == Resolution::Last::kAbsent ||
       resolved.last == Resolution::Last::kNotRegular) {
     return nullptr;
   }
-  const HANDLE handle =
-      OpenRegular(resolved.path, GENERIC_READ, resolved.last == Resolution::Last::kRegular, error);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  const HANDLE handle = OpenRegular(resolved.path, GENERIC_READ, &error->code);
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (error->code != 0) error->path = resolved.path;
+    return nullptr;
+  }
   return std::make_unique<HandleSource>(handle);
 }
 
 bool Win32FileSystem::SearchDirectory(std::string_view directory, std::string_view fileName,
-                                      std::string* path) {
+                                      std::string* path, FileError* error) {
+  error->code = 0;
   std::string directoryStorage;
   std::string fileNameStorage;
   const Resolution* resolved = resolver_.ResolveIn(PathToUtf8(directory, &directoryStorage),
                                                    PathToUtf8(fileName, &fileNameStorage));
   if (resolved == nullptr) return false;
+  if (resolved->listError != 0) {
+    *error = ListingFailure(*resolved);
+    return false;
+  }
   // Entries listed as regular files are taken as such, as the listings are
   // taken to stay true for the run.
   const bool regular =

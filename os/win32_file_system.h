@@ -36,14 +36,14 @@ class Win32FileSystem : public FileSystem {
   Win32FileSystem();
   ~Win32FileSystem() override;
 
-  // Opens `path`, resolved as above, when it names a regular file. *error
-  // is an errno value from Win32Error on a failure.
-  std::unique_ptr<ByteSource> OpenFile(std::string_view path, int* error) override;
+  // Opens `path`, resolved as above, when it names a regular file.
+  // error->code is an errno value from Win32Error on a failure.
+  std::unique_ptr<ByteSource> OpenFile(std::string_view path, FileError* error) override;
 
   // Resolves `directory` + "\" + `fileName` as above; found when the result
   // names a regular file. The path given is the resolved one, in UTF-8.
-  bool SearchDirectory(std::string_view directory, std::string_view fileName,
-                       std::string* path) override;
+  bool SearchDirectory(std::string_view directory, std::string_view fileName, std::string* path,
+                       FileError* error) override;
 
   // Resolved as above, whether or not it exists: a directory whose name
   // differs in letters beyond ASCII is not the one meant.
@@ -60,12 +60,16 @@ class Win32FileSystem : public FileSystem {
   int WriteAtomically(std::string_view path, std::string_view contents) override;
 
  private:
-  // Lists directories with FindFirstFileExW and FindNextFileW.
+  // Lists directories with FindFirstFileExW and FindNextFileW, and asks for
+  // an entry with GetFileAttributesW (which, unlike the listings, takes
+  // every letter the system folds as equal).
   class Platform : public PathResolver::Platform {
    public:
     std::size_t RootLength(std::string_view path) const override;
     std::string SpellRoot(std::string_view root) const override;
-    bool ListDirectory(const std::string& directory, PathResolver::Entries& entries) override;
+    bool ListDirectory(const std::string& directory, PathResolver::Entries& entries,
+                       int* error) override;
+    bool HasEntry(const std::string& path) override;
   };
 
   Platform platform_;

@@ -83,11 +83,12 @@ TEST(Win32FileSystemTest, FoundPathOpensTheFile) {
   Win32FileSystem fs;
 
   std::string path;
-  ASSERT_TRUE(fs.SearchDirectory(root.path() + "\\lib/\u00DCBUNG", "strings.def", &path));
+  FileError error;
+  ASSERT_TRUE(fs.SearchDirectory(root.path() + "\\lib/\u00DCBUNG", "strings.def", &path, &error));
   EXPECT_EQ(path, fs.Resolve(root.path()) + "\\Lib\\\u00DCbung\\Strings.DEF");
   EXPECT_EQ(Contents(fs, path), "DEFINITION MODULE Strings;\n");
 
-  EXPECT_FALSE(fs.SearchDirectory(root.path() + "\\lib/\u00DCBUNG", "dir.def", &path));
+  EXPECT_FALSE(fs.SearchDirectory(root.path() + "\\lib/\u00DCBUNG", "dir.def", &path, &error));
 }
 
 TEST(Win32FileSystemTest, DirectoriesNotInUtf8AreInTheOemCodePage) {
@@ -128,10 +129,10 @@ TEST(Win32FileSystemTest, OpenFileTellsAbsenceFromFailure) {
   Win32FileSystem fs;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    int error = -1;
+    FileError error{-1, ""};
     const std::string path = c.path.starts_with("\\") ? c.path : root.Path(c.path);
     EXPECT_EQ(fs.OpenFile(path, &error), nullptr);
-    EXPECT_EQ(error, c.error) << ErrorText(error);
+    EXPECT_EQ(error.code, c.error) << ErrorText(error.code);
   }
   ::CloseHandle(locked);
 
@@ -174,7 +175,8 @@ TEST(Win32FileSystemTest, ResolvesRoots) {
   for (const auto& [path, expected] : cases) EXPECT_EQ(fs.Resolve(path), expected) << path;
 
   std::string found;
-  ASSERT_TRUE(fs.SearchDirectory(drive + "ALPHA\\Beta", "GAMMA.MOD", &found));
+  FileError error;
+  ASSERT_TRUE(fs.SearchDirectory(drive + "ALPHA\\Beta", "GAMMA.MOD", &found, &error));
   EXPECT_EQ(found, drive + "Alpha\\beta\\Gamma.mod");
   EXPECT_EQ(Contents(fs, found), "MODULE Gamma; END Gamma.\n");
 }

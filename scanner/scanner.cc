@@ -119,12 +119,11 @@ void Scanner::ReadNextLine(std::size_t lf) {
 bool Scanner::EnterLine(std::size_t lf) {
   const std::size_t start = next_;
   const std::size_t length = LineLength(start, lf);
-  ++lineNumber_;
   if (length >= kSourceLineLimit) {
-    stop_ = ScanStop::kLineTooLong;
-    stopLine_ = lineNumber_;
+    EndAtLongLine();
     return false;
   }
+  ++lineNumber_;
   next_ = lf < end_ ? lf + 1 : lf;
   SetCurrentLine(start, start + length);
   return true;
@@ -145,9 +144,10 @@ void Scanner::SetCurrentLine(std::size_t start, std::size_t end) {
 std::size_t Scanner::ReadToLineEnd(std::size_t lf) {
   while (lf == end_ && !sourceEnded_) {
     // kSourceLineLimit + 1 bytes without an LF are too long even if a CR
-    // ends them and an LF comes next.
+    // ends them and an LF comes next. The rest of the line is never read:
+    // none of it would be scanned, and it may not end at all.
     if (end_ - next_ > kSourceLineLimit) {
-      PassLongLine();
+      EndAtLongLine();
       return lf;
     }
     const std::size_t searched = end_ - next_;  // where the search goes on once the line is moved
@@ -158,14 +158,7 @@ std::size_t Scanner::ReadToLineEnd(std::size_t lf) {
   return lf;
 }
 
-void Scanner::PassLongLine() {
-  // The rest of the line is read although none of it is scanned, so that a
-  // read error within the line is told as one, as for any other line.
-  for (;;) {
-    next_ = end_;
-    if (!Fill()) return;
-    if (sourceEnded_ || FindIn(block_.get(), 0, end_, '\n') < end_) break;
-  }
+void Scanner::EndAtLongLine() {
   ++lineNumber_;
   stop_ = ScanStop::kLineTooLong;
   stopLine_ = lineNumber_;

@@ -69,6 +69,9 @@ class Scanner {
   // NUL or 0x1A.
   bool PassTo(char token);
 
+  // The number of the line the last token came from.
+  std::uint32_t line() const { return lineNumber_; }
+
   ScanStop stop() const { return stop_; }
   // The number of the line that was too long, after kLineTooLong.
   std::uint32_t stopLine() const { return stopLine_; }
@@ -131,9 +134,9 @@ class Scanner {
   // stop_ when no line is left, the source fails, or the line is too long
   // before its end is read.
   std::size_t ReadToLineEnd(std::size_t lf);
-  // Reads on to the end of a line that is already known to be too long, and
-  // sets stop_.
-  void PassLongLine();
+  // Ends the text at the line after the current one, which is too long:
+  // counts it and sets stop_.
+  void EndAtLongLine();
   // Moves the bytes from next_ on to the front of block_ and reads more of
   // the source behind them. False, with stop_ set, on a read error.
   bool Fill();

@@ -334,8 +334,10 @@ TEST(ScannerTest, TellsWhyItStopped) {
       {"A\nB", std::string::npos, ScanStop::kEndOfInput, 0, 0},
       {"A\n\n" + std::string(1024, 'x') + "\nB", std::string::npos, ScanStop::kLineTooLong, 3, 0},
       {"A\nB\nC", 3, ScanStop::kReadError, 0, EIO},
-      // A line known to be too long is still read to its end.
-      {"A\n" + std::string(2000, 'x') + "\nB", 1500, ScanStop::kReadError, 0, EIO},
+      // A line is read no further than the limit shows it to be too long:
+      // a read error past that is never met.
+      {"A\n" + std::string(2000, 'x') + "\nB", 1020, ScanStop::kReadError, 0, EIO},
+      {"A\n" + std::string(2000, 'x') + "\nB", 1500, ScanStop::kLineTooLong, 2, 0},
       {"A\n" + std::string(2000, 'x') + "\nB", 2010, ScanStop::kLineTooLong, 2, 0},
       {"A \x1A B", std::string::npos, ScanStop::kNone, 0, 0},
   };
@@ -349,6 +351,19 @@ TEST(ScannerTest, TellsWhyItStopped) {
     EXPECT_EQ(scanner.stop(), c.stop);
     EXPECT_EQ(scanner.stopLine(), c.stopLine);
     EXPECT_EQ(scanner.readError(), c.readError);
+  }
+}
+
+TEST(ScannerTest, EndlessLineIsReadOnlyUpToTheLimit) {
+  for (const char byte : {'x', '\0', '*', '\r'}) {
+    SCOPED_TRACE(test::Quoted(std::string(1, byte)));
+    test::EndlessSource source(byte);
+    Scanner scanner;
+    scanner.Start(source);
+    EXPECT_TRUE(scanner.Next().AtEnd());
+    EXPECT_EQ(scanner.stop(), ScanStop::kLineTooLong);
+    EXPECT_EQ(scanner.stopLine(), 1u);
+    EXPECT_LE(source.delivered, 65536u);
   }
 }
 

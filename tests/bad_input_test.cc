@@ -144,7 +144,8 @@ TEST(BadInputTest, SourceBytesAndLineEnds) {
       {"CR inside an import list",
        {File("P.MOD", "MODULE P;\rIMPORT A,\rB;\rEND P.\r"), Leaf("A"), Leaf("B")},
        Lines({"A", "P"}),
-       "",
+       "m2order: warning: P.MOD:1: the imports end at '\\x0D' here; the rest of the import "
+       "section is not read\n",
        0},
       {"CR-only line ends make one line of 1024 characters",
        {File("P.MOD", Padded("MODULE P;\rIMPORT A;\r", 1023) + "\r"), Leaf("A")},
@@ -260,6 +261,60 @@ TEST(BadInputTest, LinksAndFifos) {
   });
 }
 
+TEST(BadInputTest, FolderThatCannotBeListedEndsTheRun) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no permission bits that chmod could take away";
+#else
+  // Strings.MOD is there as strings.mod, which only the listing of lib can
+  // tell; Exact.MOD is there as written. Imports are followed from the
+  // last one named.
+  const std::string besideAndLib = "*.MOD = .; lib\r\n";
+  const std::string onlyLib = "P.MOD = .\r\n*.MOD = lib\r\n";
+  struct Case {
+    std::string label;
+    std::string folder;  // whose mode is set
+    mode_t mode;
+    std::string redirections;  // empty: no VESK.RED
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const std::string denied = "Permission denied\n";
+  const std::vector<Case> cases = {
+      {"readable", "lib", 0755, besideAndLib, Lines({"Exact", "Strings", "P"}), "", 0},
+      // Searchable, not readable: names as written are found, no others.
+      {"searchable only", "lib", 0311, besideAndLib, Lines({"Exact"}), "m2order: lib: " + denied,
+       1},
+      {"neither", "lib", 0200, besideAndLib, "", "m2order: lib: " + denied, 1},
+      {"the program's folder, without VESK.RED", ".", 0311, "", "", "m2order: .: " + denied, 1},
+      {"the program's folder, searched in vain", ".", 0311, besideAndLib, "",
+       "m2order: .: " + denied, 1},
+      {"the program's folder, passed through", ".", 0311, onlyLib, Lines({"Exact", "Strings", "P"}),
+       "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    if (!c.redirections.empty()) WriteFile(dir.Path("VESK.RED"), c.redirections);
+    WriteFile(dir.Path("P.MOD"), "MODULE P;\r\nIMPORT Strings, (* exact *) Exact;\r\nEND P.\r\n");
+    WriteFile(dir.Path("lib/strings.mod"), "MODULE Strings; END Strings.\r\n");
+    WriteFile(dir.Path("lib/Exact.MOD"), "MODULE Exact; END Exact.\r\n");
+    // The tool runs as nobody when the tests run as root, so that the
+    // modes hold for it; the temporary directory is its owner's alone.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string folder = c.folder == "." ? dir.path() : dir.Path(c.folder);
+    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    ToolOptions options;
+    options.withoutRoot = true;
+    const ToolRun run = RunTool({"P"}, dir.path(), options);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+#endif
+}
+
 TEST(BadInputTest, IdentifierLength) {
   const std::string id64 = "N" + std::string(63, 'x');
   const std::string id65 = "N" + std::string(64, 'y');
@@ -278,7 +333,12 @@ TEST(BadInputTest, IdentifierLength) {
        0},
       // The 513th character comes out as a token of its own, which ends the
       // list; so A is not imported.
-      {"513 characters", {Program("IMPORT " + id512 + "A;"), Leaf("A")}, Lines({"P"}), "", 0},
+      {"513 characters",
+       {Program("IMPORT " + id512 + "A;"), Leaf("A")},
+       Lines({"P"}),
+       "m2order: warning: P.MOD:2: the imports end at 'A' here; the rest of the import section "
+       "is not read\n",
+       0},
       {"513 characters after FROM",
        {Program("FROM " + id512 + "A IMPORT x; IMPORT A;"), Leaf("A")},
        Lines({"A", "P"}),
@@ -331,7 +391,9 @@ TEST(BadInputTest, RedirectionTableLimit) {
       {"2049 redirections", tree(2049), Lines({"Redirection table is full"}),
        "m2order: no source found for P\n"
        "m2order:   P.MOD matches no line of VESK.RED\n"
-       "m2order:   not found\n",
+       "m2order:   not found\n"
+       "m2order:   VESK.RED was read short: the table is full with 2048 rules, and the lines "
+       "after them are not read\n",
        1},
   });
 }

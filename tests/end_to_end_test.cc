@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -283,6 +285,139 @@ TEST(EndToEndTest, CommentsAndPragmasHideImports) {
   });
 }
 
+// A program in the alias form of some compilers' libraries, with plain
+// imports, FROM clauses and comments between the tokens.
+void WriteAliasProgram(const ScopedTempDir& dir) {
+  WriteFile(dir.Path("VESK.RED"), "*.MOD = .; lib\r\n");
+  WriteFile(dir.Path("Debug.MOD"),
+            "(* Debug: the command loop. *)\r\n"
+            "MODULE Debug;\r\n"
+            "\r\n"
+            "IMPORT SYSTEM;\r\n"
+            "FROM Storage IMPORT ALLOCATE, DEALLOCATE;\r\n"
+            "IMPORT io := InOut, (* the terminal *)\r\n"
+            "       str:=Strings,\r\n"
+            "       Files;\r\n"
+            "IMPORT\r\n"
+            "  fmt (* numbers *) :=\r\n"
+            "    Format;\r\n"
+            "\r\n"
+            "VAR line: ARRAY [0..79] OF CHAR;\r\n"
+            "BEGIN\r\n"
+            "  io.WriteString(\"> \")\r\n"
+            "END Debug.\r\n");
+  WriteFile(dir.Path("lib/storage.mod"), "IMPLEMENTATION MODULE Storage;\r\nEND Storage.\r\n");
+  WriteFile(dir.Path("lib/InOut.MOD"),
+            "IMPLEMENTATION MODULE InOut;\r\n"
+            "IMPORT SYSTEM, t := Terminal;\r\n"
+            "FROM Storage IMPORT ALLOCATE;\r\n"
+            "END InOut.\r\n");
+  WriteModule(dir.Path("lib"), "Terminal", "");
+  WriteModule(dir.Path("lib"), "Strings", "FROM Storage IMPORT ALLOCATE;");
+  WriteModule(dir.Path("lib"), "Files", "IMPORT str := Strings, Storage;");
+  WriteModule(dir.Path("lib"), "Format", "IMPORT Strings;");
+}
+
+TEST(EndToEndTest, AliasImports) {
+  ScopedTempDir dir;
+  WriteAliasProgram(dir);
+  // As always: the alias taken for a module, and the section ended there.
+  ToolRun run = RunTool({"Debug"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Lines({"Storage", "Debug"}));
+  EXPECT_EQ(run.err,
+            "m2order: warning: Debug.MOD:6: the imports end at ':=' here; the rest of the import "
+            "section is not read; --aliases reads 'IMPORT a := M' as an import of M\n");
+
+  run = RunTool({"--aliases", "Debug"}, dir.path());
+  ExpectSuccess(run,
+                Lines({"Storage", "Strings", "Format", "Files", "Terminal", "InOut", "Debug"}));
+}
+
+TEST(EndToEndTest, DefinitionModules) {
+  ScopedTempDir dir;
+  WriteFile(dir.Path("prog/VESK.RED"), "*.DEF = ..\\defs\r\n*.MOD = .; ../lib\r\n");
+  WriteFile(dir.Path("prog/Shop.MOD"),
+            "MODULE Shop;\r\nFROM Stock IMPORT Item;\r\nIMPORT Report;\r\nBEGIN\r\nEND Shop.\r\n");
+  WriteFile(dir.Path("prog/Stock.MOD"),
+            "IMPLEMENTATION MODULE Stock;\r\n(* the list itself *)\r\nFROM Lists IMPORT List;\r\n"
+            "END Stock.\r\n");
+  WriteFile(dir.Path("defs/stock.def"),
+            "DEFINITION MODULE Stock;\r\n\r\nFROM Money IMPORT Amount; (* prices *)\r\n"
+            "TYPE Item;\r\nEND Stock.\r\n");
+  WriteFile(dir.Path("prog/Report.MOD"),
+            "IMPLEMENTATION MODULE Report;\r\nIMPORT Stock;\r\nEND Report.\r\n");
+  WriteFile(dir.Path("defs/Report.DEF"),
+            "DEFINITION MODULE Report;\r\nPROCEDURE Print;\r\nEND Report.\r\n");
+  WriteModule(dir.Path("lib"), "Lists", "");
+  WriteFile(dir.Path("lib/money.mod"), "IMPLEMENTATION MODULE Money;\r\nEND Money.\r\n");
+
+  ExpectSuccess(RunTool({"prog/Shop"}, dir.path()), Lines({"Lists", "Stock", "Report", "Shop"}));
+  ExpectSuccess(RunTool({"--definitions", "prog/Shop"}, dir.path()),
+                Lines({"Lists", "Money", "Stock", "Report", "Shop"}));
+  ExpectSuccess(
+      RunTool({"--definitions", "--paths", "prog/Shop"}, dir.path()),
+      Lines({NativePath("Lists\tprog/../lib/Lists.MOD"), NativePath("Money\tprog/../lib/money.mod"),
+             NativePath("Stock\tprog/Stock.MOD\tprog/../defs/stock.def"),
+             NativePath("Report\tprog/Report.MOD\tprog/../defs/Report.DEF"),
+             NativePath("Shop\tprog/Shop.MOD")}));
+
+  // The definition modules read are prerequisites; so is the folder
+  // searched in vain for Shop.DEF, Lists.DEF and Money.DEF.
+  const ToolRun run =
+      RunTool({"--definitions", "-o", "order.txt", "--depfile=order.d", "prog/Shop"}, dir.path());
+  ExpectSuccess(run, "");
+  std::ifstream depfile(dir.Path("order.d"), std::ios::binary);
+  const std::string rule((std::istreambuf_iterator<char>(depfile)),
+                         std::istreambuf_iterator<char>());
+  const std::vector<std::string> prerequisites = {"prog/VESK.RED",
+                                                  "prog/../lib/Lists.MOD",
+                                                  "prog/../lib/money.mod",
+                                                  "prog/Stock.MOD",
+                                                  "prog/../defs/stock.def",
+                                                  "prog/Report.MOD",
+                                                  "prog/../defs/Report.DEF",
+                                                  "prog/Shop.MOD",
+                                                  "prog/../defs",
+                                                  "prog"};
+  std::string expected = "order.txt:";
+  for (const std::string& path : prerequisites) expected += " \\\n  " + NativePath(path);
+  EXPECT_EQ(rule, expected + "\n");
+}
+
+TEST(EndToEndTest, ImportSectionEndingAstrayIsWarnedAbout) {
+  struct Case {
+    std::string label;
+    std::string text;  // P's source after its heading
+    std::string out;
+    std::string err;
+  };
+  const std::string rest = " here; the rest of the import section is not read\n";
+  const std::vector<Case> cases = {
+      {"keywords in lower case", "import A;\r\nbegin", Lines({"P"}),
+       "m2order: warning: P.MOD:2: the imports end at 'import'" + rest},
+      {"a missing comma", "FROM A IMPORT x;\r\nIMPORT B\r\n  (* and *) Q;", Lines({"B", "A", "P"}),
+       "m2order: warning: P.MOD:4: the imports end at 'Q'" + rest},
+      {"a qualified name", "IMPORT A, B.Q;", Lines({"B", "A", "P"}),
+       "m2order: warning: P.MOD:2: the imports end at '.'" + rest},
+      {"a statement", "IMPORT A;\r\nx := 1;", Lines({"A", "P"}),
+       "m2order: warning: P.MOD:3: the imports end at 'x'" + rest},
+      {"declarations", "FROM A IMPORT x;\r\n<* PUSH *>\r\nCONST c = 1;", Lines({"A", "P"}), ""},
+      {"the body", "IMPORT A; BEGIN", Lines({"A", "P"}), ""},
+      {"the end of the text", "IMPORT A; (* done *)", Lines({"A", "P"}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    for (const char* name : {"A", "B", "Q"}) WriteModule(dir.path(), name, "");
+    WriteFile(dir.Path("P.MOD"), "MODULE P;\r\n" + c.text + "\r\n");
+    const ToolRun run = RunTool({"P"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 TEST(EndToEndTest, LongImportChain) {
   ScopedTempDir dir;
   const std::string expected = WriteChain(dir.path(), 2047);
@@ -345,19 +480,65 @@ TEST(EndToEndTest, WithoutRedirectionFileOnlyBaseDirectory) {
   ExpectSuccess(RunTool({"prj\\Prog"}, dir.path()), Lines({"B", "Prog"}));
 }
 
-TEST(EndToEndTest, RedirectionFileEndsAtEmptyLine) {
-  ScopedTempDir dir;
-  WriteFile(dir.Path("prj/VESK.RED"), "\r\n* = .\r\n");
-  WriteModule(dir.Path("prj"), "Prog", "");
-  const ToolRun run = RunTool({"prj\\Prog"}, dir.path());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err,
-            "m2order: no source found for Prog\n"
-            "m2order:   Prog.MOD matches no line of " +
-                NativePath("prj/VESK.RED") +
-                "\n"
-                "m2order:   not found\n");
+TEST(EndToEndTest, RedirectionFileReadShortIsTold) {
+  struct Case {
+    std::string label;
+    std::string redirections;
+    std::string out;
+    std::string err;  // every line, "m2order: " included, with "FILE" for prj/VESK.RED
+    int status;
+  };
+  const std::string noLine =
+      "m2order: no source found for Prog\n"
+      "m2order:   Prog.MOD matches no line of FILE\n"
+      "m2order:   not found\n";
+  const std::vector<Case> cases = {
+      {"an empty line first", "\r\n* = .\r\n", "",
+       "m2order: warning: FILE:1: an empty line ends the redirections here; the 1 rule after it "
+       "is not read\n" +
+           noLine +
+           "m2order:   FILE was read short: the empty line 1 ends the reading, with 1 rule after "
+           "it\n",
+       1},
+      {"an empty line before the rule that finds a module",
+       "Prog.MOD = .\r\n\r\n; the library\r\n*.MOD = lib\r\nX.MOD = .\r\n", Lines({"Prog"}),
+       "m2order: warning: FILE:2: an empty line ends the redirections here; the 2 rules after it "
+       "are not read\n",
+       0},
+      {"an empty line at the end", "Prog.MOD = .\r\n*.MOD = lib\r\n\r\n  \r\n; end\r\n",
+       Lines({"Lib", "Prog"}), "", 0},
+      {"a byte-order mark", "\xEF\xBB\xBF*.MOD = .\r\n", "",
+       "m2order: warning: FILE:1: the file starts with a UTF-8 byte-order mark, which becomes "
+       "part of the first pattern; save it without one\n" +
+           noLine + "m2order:   FILE was read short: line 1 starts with a byte-order mark\n",
+       1},
+      {"lines without \"=\"", "; the program\r\n  \r\nProg.MOD : .\r\n\t\r\n*.MOD = lib\r\n", "",
+       "m2order: warning: FILE:1: 2 lines hold no \"=\" and are skipped, this one the first\n"
+       "m2order: no source found for Prog\n"
+       "m2order:   Prog.MOD matches FILE:5 \"*.MOD\"\n"
+       "m2order:   not in prj/lib\n"
+       "m2order:   not found\n"
+       "m2order:   FILE was read short: 2 lines without \"=\" are skipped, from line 1\n",
+       1},
+      {"a line without \"=\" that hides nothing", "Prog.MOD = .\r\n*.MOD = lib\r\nend\r\n",
+       Lines({"Lib", "Prog"}), "m2order: warning: FILE:3: the line holds no \"=\" and is skipped\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir dir;
+    WriteFile(dir.Path("prj/VESK.RED"), c.redirections);
+    WriteModule(dir.Path("prj"), "Prog", "IMPORT Lib;");
+    WriteModule(dir.Path("prj/lib"), "Lib", "");
+    const ToolRun run = RunTool({"prj\\Prog"}, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    std::string err = c.err;
+    for (std::size_t at = err.find("FILE"); at != std::string::npos; at = err.find("FILE")) {
+      err.replace(at, 4, NativePath("prj/VESK.RED"));
+    }
+    EXPECT_EQ(run.err, err);
+  }
 }
 
 TEST(EndToEndTest, OutOfMemoryIsReported) {

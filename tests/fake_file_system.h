@@ -30,22 +30,31 @@ class FakeFileSystem : public FileSystem {
     files_[NormalPath(path)] = File{"", std::string::npos, false};
   }
 
-  std::unique_ptr<ByteSource> OpenFile(std::string_view path, int* error) override {
+  // Makes every search in `directory`, and every open of a file in it,
+  // fail as a directory that cannot be listed does, with `error`.
+  void AddUnlistableDirectory(std::string_view directory, int error) {
+    unlistable_[NormalPath(directory)] = error;
+  }
+
+  std::unique_ptr<ByteSource> OpenFile(std::string_view path, FileError* error) override {
     opened.push_back(std::string(path));
-    *error = 0;
+    error->code = 0;
+    if (Unlisted(DirectoryOf(NormalPath(path)), error)) return nullptr;
     auto it = files_.find(NormalPath(path));
     if (it == files_.end()) return nullptr;
     if (!it->second.openable) {
-      *error = EACCES;
+      *error = {EACCES, std::string(path)};
       return nullptr;
     }
     return std::make_unique<StringSource>(it->second.contents, 5, it->second.failAt);
   }
 
-  bool SearchDirectory(std::string_view directory, std::string_view fileName,
-                       std::string* path) override {
+  bool SearchDirectory(std::string_view directory, std::string_view fileName, std::string* path,
+                       FileError* error) override {
     std::string joined = std::string(directory) + "/" + std::string(fileName);
     searches.push_back(joined);
+    error->code = 0;
+    if (Unlisted(NormalPath(directory), error)) return false;
     if (files_.count(NormalPath(joined)) == 0) return false;
     *path = std::move(joined);
     return true;
@@ -82,7 +91,21 @@ class FakeFileSystem : public FileSystem {
     std::size_t failAt;
     bool openable;
   };
+  static std::string DirectoryOf(const std::string& normalPath) {
+    const std::size_t slash = normalPath.rfind('/');
+    return slash == std::string::npos ? "" : normalPath.substr(0, slash);
+  }
+
+  // True, with *error set, when `directory` (a NormalPath) cannot be listed.
+  bool Unlisted(const std::string& directory, FileError* error) const {
+    const auto it = unlistable_.find(directory);
+    if (it == unlistable_.end()) return false;
+    *error = {it->second, directory.empty() ? "." : directory};
+    return true;
+  }
+
   std::map<std::string, File> files_;
+  std::map<std::string, int> unlistable_;  // by NormalPath
 };
 
 // What one run of the program on a FakeFileSystem gave.

@@ -35,7 +35,7 @@ inline std::string ReadAll(ByteSource& source, std::size_t chunk = 4096) {
 
 // OpenFile's answer, without its error.
 inline std::unique_ptr<ByteSource> Open(FileSystem& fs, std::string_view path) {
-  int error = 0;
+  FileError error;
   return fs.OpenFile(path, &error);
 }
 
@@ -51,7 +51,10 @@ inline std::string Contents(FileSystem& fs, std::string_view path) {
 inline std::string Search(FileSystem& fs, const ScopedTempDir& root, std::string_view directory,
                           std::string_view fileName) {
   std::string found;
-  if (!fs.SearchDirectory(root.Path(directory), fileName, &found)) return "-";
+  FileError error;
+  if (!fs.SearchDirectory(root.Path(directory), fileName, &found, &error)) {
+    return error.code == 0 ? "-" : "failed: " + ErrorText(error.code);
+  }
 #ifdef _WIN32
   // Windows writes every name of the path as the directory lists it, the
   // temporary directory's own too.

@@ -175,4 +175,10 @@ long StringSource::Read(char* buffer, std::size_t capacity, int* error) {
   return static_cast<long>(n);
 }
 
+long EndlessSource::Read(char* buffer, std::size_t capacity, int*) {
+  std::memset(buffer, byte_, capacity);
+  delivered += capacity;
+  return static_cast<long>(capacity);
+}
+
 }  // namespace m2order::test

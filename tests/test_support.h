@@ -85,6 +85,19 @@ class StringSource : public ByteSource {
   std::size_t pos_ = 0;
 };
 
+// An input that never ends, as a device can be: `byte` again and again,
+// as much as each read asks for.
+class EndlessSource : public ByteSource {
+ public:
+  explicit EndlessSource(char byte) : byte_(byte) {}
+  long Read(char* buffer, std::size_t capacity, int* error) override;
+
+  std::size_t delivered = 0;  // bytes handed out so far
+
+ private:
+  char byte_;
+};
+
 }  // namespace m2order::test
 
 #endif  // M2ORDER_TESTS_TEST_SUPPORT_H_
