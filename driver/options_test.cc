@@ -62,7 +62,7 @@ TEST(ParseOptionsTest, ReadsOptionsBeforeTheWords) {
       {{"--verb", "--h", "P"}, "help verbose [P]"},
       {{"--vers"}, "version "},
       {{"--l", "--pa", "--dep=o.d", "--out", "o", "P"}, "lf paths o=o d=o.d [P]"},
-      {{"--o=o", "--de", "o.d", "P"}, "o=o d=o.d [P]"},
+      {{"--o=o", "--dep", "o.d", "P"}, "o=o d=o.d [P]"},
       {{"--do", "P"}, "dot [P]"},
   };
   for (const Case& c : cases) {
@@ -86,7 +86,8 @@ TEST(ParseOptionsTest, RefusesWhatItCannotUse) {
       {{"--verbs", "P"}, "unknown option '--verbs'"},
       {{"--=x", "P"}, "unknown option '--=x'"},
       {{"--ver", "P"}, "option '--ver' is ambiguous; possibilities: '--version' '--verbose'"},
-      {{"--d", "P"}, "option '--d' is ambiguous; possibilities: '--depfile' '--dot'"},
+      {{"--d", "P"},
+       "option '--d' is ambiguous; possibilities: '--depfile' '--dot' '--definitions'"},
       {{"--v=1", "P"}, "option '--v' is ambiguous; possibilities: '--version' '--verbose'"},
       {{"--out"}, "option '--output' needs a value"},
       {{"--l=yes", "P"}, "option '--lf' takes no value"},

@@ -163,13 +163,13 @@ TEST(CommandLineTest, VerboseCountsInTheRightNumber) {
       {"*.MOD = .\r\n", "m2order: read 1 redirection from VESK.RED\n"},
       {"P.MOD = .\r\n*.MOD = .\r\n", "m2order: read 2 redirections from VESK.RED\n"},
       {"P.MOD = .\r\n\r\nA.MOD = .\r\n",
-       "m2order: read 1 redirection from VESK.RED\n"
-       "m2order: VESK.RED:2: an empty line ends the redirections; 1 non-empty line after it is "
-       "not read\n"},
+       "m2order: warning: VESK.RED:2: an empty line ends the redirections here; the 1 rule after "
+       "it is not read\n"
+       "m2order: read 1 redirection from VESK.RED\n"},
       {"P.MOD = .\r\n\r\nA.MOD = .\r\n\r\nB.MOD = .\r\n",
-       "m2order: read 1 redirection from VESK.RED\n"
-       "m2order: VESK.RED:2: an empty line ends the redirections; 2 non-empty lines after it "
-       "are not read\n"},
+       "m2order: warning: VESK.RED:2: an empty line ends the redirections here; the 2 rules after "
+       "it are not read\n"
+       "m2order: read 1 redirection from VESK.RED\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Quoted(c.redirections));
