@@ -5,59 +5,18 @@
 
 #include <cstddef>
 
+#include "text/utf8.h"
+
 namespace m2order {
 namespace {
 
-constexpr char32_t kLastCodePoint = 0x10FFFF;
-
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Decodes the sequence at text[*pos] and moves *pos past it. Returns false
-// when no UTF-8 sequence starts there. Encoded surrogates are taken, so that
-// unpaired ones come back (see the header).
-bool DecodeOne(std::string_view text, std::size_t* pos, char32_t* codePoint) {
-  const auto lead = static_cast<unsigned char>(text[*pos]);
-  std::size_t length;
-  char32_t value;
-  char32_t least;  // the smallest code point of this length: below it is overlong
-  if (lead < 0x80) {
-    *codePoint = lead;
-    ++*pos;
-    return true;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    value = lead & 0x1F;
-    least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    value = lead & 0x0F;
-    least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    value = lead & 0x07;
-    least = 0x10000;
-  } else {
-    return false;
-  }
-  if (text.size() - *pos < length) return false;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[*pos + i]);
-    if (!IsContinuation(byte)) return false;
-    value = (value << 6) | (byte & 0x3F);
-  }
-  if (value < least || value > kLastCodePoint) return false;
-  *codePoint = value;
-  *pos += length;
-  return true;
-}
 
 bool IsUtf8(std::string_view text) {
   std::size_t pos = 0;
   char32_t ignored;
   while (pos < text.size()) {
-    if (!DecodeOne(text, &pos, &ignored)) return false;
+    if (!DecodeUtf8(text, &pos, &ignored)) return false;
   }
   return true;
 }
@@ -81,7 +40,7 @@ bool Utf8ToWide(std::string_view text, std::wstring* wide) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     char32_t value;
-    if (!DecodeOne(text, &pos, &value)) return false;
+    if (!DecodeUtf8(text, &pos, &value)) return false;
     if (value < 0x10000) {
       wide->push_back(static_cast<wchar_t>(value));
     } else {
