@@ -3,7 +3,7 @@
 
 namespace m2order {
 
-void ReadImports(Scanner& scanner, ByteSource& source, std::vector<std::string>* names) {
+void ReadImports(Scanner& scanner, ByteSource& source, std::vector<ImportedName>* names) {
   names->clear();
   scanner.Start(source);
   scanner.PassTo(';');  // the module heading
@@ -17,13 +17,13 @@ void ReadImports(Scanner& scanner, ByteSource& source, std::vector<std::string>*
       for (;;) {
         token = scanner.Next();
         if (!token.isIdentifier) break;  // dropped
-        names->emplace_back(token.text);
+        names->push_back({std::string(token.text), scanner.line()});
         if (!scanner.Next().Is(",")) break;  // dropped, whatever it is
       }
     } else if (token.text == "FROM") {
       token = scanner.Next();
       if (!token.isIdentifier) return;
-      names->emplace_back(token.text);
+      names->push_back({std::string(token.text), scanner.line()});
       scanner.PassTo(';');
     } else {
       return;  // the import section is over

@@ -15,10 +15,10 @@ namespace {
 std::string Imports(const std::string& source, std::size_t failAt = std::string::npos) {
   test::StringSource bytes(source, 7, failAt);
   Scanner scanner;
-  std::vector<std::string> names = {"stale"};
+  std::vector<ImportedName> names = {{"stale", 9}};
   ReadImports(scanner, bytes, &names);
   std::string joined;
-  for (const std::string& name : names) joined += name + " ";
+  for (const ImportedName& name : names) joined += name.name + " ";
   return joined;
 }
 
@@ -63,6 +63,17 @@ TEST(ReadImportsTest, ModuleHeading) {
     SCOPED_TRACE(c.source);
     EXPECT_EQ(Imports(c.source), c.names);
   }
+}
+
+TEST(ReadImportsTest, EachNameComesWithItsLine) {
+  test::StringSource bytes(
+      "(* heading\n*) MODULE P;\r\nIMPORT A,\n\n  B; FROM\r\n(* *) C\n IMPORT x;\nIMPORT\nD", 3);
+  Scanner scanner;
+  std::vector<ImportedName> names;
+  ReadImports(scanner, bytes, &names);
+  std::string lines;
+  for (const ImportedName& name : names) lines += name.name + ":" + std::to_string(name.line) + " ";
+  EXPECT_EQ(lines, "A:3 B:5 C:6 D:9 ");
 }
 
 TEST(ReadImportsTest, ReadsNoFurtherThanTheImportSection) {

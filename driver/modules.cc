@@ -31,7 +31,7 @@ ModuleIndex ModuleTable::FindOrAdd(std::string_view name) {
   }
   if (entries_.size() == kOverflowSlot) return kOverflowSlot;
   const auto slot = static_cast<ModuleIndex>(entries_.size());
-  entries_.push_back({std::string(name), {}, false});
+  entries_.emplace_back().name = name;
   byName_[place] = {static_cast<std::uint16_t>(slot + 1), hashBits};
   return slot;
 }
@@ -60,8 +60,9 @@ bool Traversal::LookUp(ModuleIndex module, bool isProgram) {
   // Marked before anything else, so that an import cycle back to this module
   // stops at it.
   entry.visited = true;
-  SearchTrace trace;
-  const bool found = FindSource(redirections_, fileSystem_, entry.name, &entry.sourcePath, &trace);
+  const SearchTrace& trace = entry.search;
+  const bool found =
+      FindSource(redirections_, fileSystem_, entry.name, &entry.sourcePath, &entry.search);
   // A redirection's directories are asked from the first, so those searched
   // in vain are always the first few: only the ones past those already
   // noted are new.
@@ -76,18 +77,20 @@ bool Traversal::LookUp(ModuleIndex module, bool isProgram) {
   if (explain_) {
     errors_.Report(isProgram ? entry.name + ", the program"
                              : entry.name + ", imported by " + modules_[entry.importedBy].name);
-    TellSearch(entry.name + std::string(kSourceExtension), trace, entry.sourcePath);
+    TellSearch(module);
   } else if (isProgram && !found) {
     errors_.Report("no source found for " + entry.name);
-    TellSearch(entry.name + std::string(kSourceExtension), trace, entry.sourcePath);
+    TellSearch(module);
   }
   return found;
 }
 
-void Traversal::TellSearch(std::string_view fileName, const SearchTrace& trace,
-                           const std::string& found) {
+void Traversal::TellSearch(ModuleIndex module) {
   const auto tell = [this](const std::string& line) { errors_.Report("  " + line); };
-  const std::string file(fileName);
+  const ModuleEntry& entry = modules_[module];
+  const SearchTrace& trace = entry.search;
+  const std::string& found = entry.sourcePath;
+  const std::string file = entry.name + std::string(kSourceExtension);
   if (trace.fileNameTooLong) {
     tell(file + " would have " + std::to_string(kNameLimit) +
          " characters or more: not looked for");
@@ -129,19 +132,26 @@ bool Traversal::Visit(ModuleIndex module) {
   const std::size_t first = pending_.size();
   if (!ReadImportsOf(module, &pending_)) return false;
   for (std::size_t i = pending_.size(); i > first; --i) {
-    const ModuleIndex next = pending_[i - 1];
-    const ModuleEntry& imported = modules_[next];
+    const ModuleImport next = pending_[i - 1];
+    ModuleEntry& imported = modules_[next.module];
     if (imported.visited) {
-      if (imported.inProgress && explain_) TellCycle(next);
+      if (imported.inProgress && explain_) TellCycle(next.module);
       continue;
     }
-    if (!Visit(next)) return false;
+    imported.importedBy = module;
+    imported.importLine = next.line;
+    if (!Visit(next.module)) return false;
   }
   pending_.resize(first);
   chain_.pop_back();
   modules_[module].inProgress = false;
   order_.push_back(module);
   return true;
+}
+
+const std::vector<ModuleImport>& Traversal::importsOf(ModuleIndex module) const {
+  static const std::vector<ModuleImport> kNone;
+  return importLists_.empty() ? kNone : importLists_[module];
 }
 
 void Traversal::TellCycle(ModuleIndex module) {
@@ -153,7 +163,7 @@ void Traversal::TellCycle(ModuleIndex module) {
                  "; the order among these modules is the order they are reached in");
 }
 
-bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* imports) {
+bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleImport>* imports) {
   int openError = 0;
   std::unique_ptr<ByteSource> file = fileSystem_.OpenFile(modules_[module].sourcePath, &openError);
   if (file == nullptr) {
@@ -162,25 +172,28 @@ bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* impo
     return false;
   }
   ReadImports(scanner_, *file, &names_);
-  for (const std::string& name : names_) {
-    const std::uint32_t known = modules_.moduleCount();
-    const ModuleIndex imported = modules_.FindOrAdd(name);
-    imports->push_back(imported);
+  const std::size_t first = imports->size();
+  for (const ImportedName& name : names_) {
+    const ModuleIndex imported = modules_.FindOrAdd(name.name);
+    imports->push_back({imported, name.line});
     if (imported == kOverflowSlot) {
-      if (modules_[imported].importedBy == kNoModule) modules_[imported].importedBy = module;
       if (!overflowReported_) {
         overflowReported_ = true;
-        errors_.Report("warning: more than " + std::to_string(kOverflowSlot) + " modules: " + name +
-                       ", imported by " + modules_[module].sourcePath +
+        errors_.Report("warning: more than " + std::to_string(kOverflowSlot) +
+                       " modules: " + name.name + ", imported by " + modules_[module].sourcePath +
                        ", and every module met after it are left out");
       }
       continue;
     }
-    if (modules_.moduleCount() > known) modules_[imported].importedBy = module;
     // A module's imports are all met here, together: an import met before
     // was met from this module.
     if (keepImports_ && std::exchange(lastImporter_[imported], module) != module)
       imports_.push_back({module, imported});
+  }
+  if (keepLists_) {
+    if (importLists_.empty()) importLists_.resize(kModuleSlots);
+    importLists_[module].assign(imports->begin() + static_cast<std::ptrdiff_t>(first),
+                                imports->end());
   }
   const std::string& path = modules_[module].sourcePath;
   switch (scanner_.stop()) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/imports.h"
 #include "location/redirections.h"
 #include "location/source_lookup.h"
 #include "os/console.h"
@@ -31,7 +32,11 @@ inline constexpr ModuleIndex kNoModule = kModuleSlots;
 struct ModuleEntry {
   std::string name;        // as met: the program's from the command line, others as imported
   std::string sourcePath;  // set when the module's source is found
-  ModuleIndex importedBy = kNoModule;  // the module that first imported it
+  // The module whose import the traversal first reached it by, and the line
+  // of that import in its source; kNoModule for the program.
+  ModuleIndex importedBy = kNoModule;
+  std::uint32_t importLine = 0;
+  SearchTrace search;  // how its source was looked for, once visited
   bool visited = false;
   bool inProgress = false;  // its imports are being visited
 };
@@ -72,6 +77,13 @@ class ModuleTable {
   std::array<Place, 2 * kModuleSlots> byName_ = {};
 };
 
+// One import read from a module's source: the module it names, and the
+// line it stands on.
+struct ModuleImport {
+  ModuleIndex module;
+  std::uint32_t line;
+};
+
 // How a traversal ended.
 enum class TraversalEnd {
   kDone,             // the program's source was found and everything it reaches visited
@@ -83,6 +95,7 @@ enum class TraversalEnd {
 struct TraversalWants {
   bool account = false;      // tell every look-up on the error sink
   bool importGraph = false;  // keep imports()
+  bool importLists = false;  // keep importsOf()
 };
 
 // One run's walk through the modules of a program.
@@ -99,7 +112,8 @@ class Traversal {
         fileSystem_(fileSystem),
         errors_(errors),
         explain_(wants.account),
-        keepImports_(wants.importGraph) {}
+        keepImports_(wants.importGraph),
+        keepLists_(wants.importLists) {}
 
   // Visits the program module `programName` and every module it reaches.
   // Each module is visited once, where it is first reached; a module whose
@@ -115,16 +129,21 @@ class Traversal {
   const std::vector<std::pair<ModuleIndex, ModuleIndex>>& imports() const { return imports_; }
   // The directories searched in vain, each once, in the order searched.
   const std::vector<std::string>& searchedInVain() const { return searchedInVain_; }
+  // The imports read from `module`'s source, in source order, repeats
+  // included; empty unless the import lists were wanted.
+  const std::vector<ModuleImport>& importsOf(ModuleIndex module) const;
+
+  // Tells on the error sink, each line indented, how the source of
+  // `module`, a module visited, was looked for.
+  void TellSearch(ModuleIndex module);
 
  private:
   bool Visit(ModuleIndex module);
   // Looks the module's source up, telling the user as asked.
   bool LookUp(ModuleIndex module, bool isProgram);
-  // Writes what a look-up did, each line indented.
-  void TellSearch(std::string_view fileName, const SearchTrace& trace, const std::string& found);
   // Reads the imports of `module`'s source and enters them in the table;
-  // appends their slots to *imports in source order.
-  bool ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* imports);
+  // appends them to *imports in source order.
+  bool ReadImportsOf(ModuleIndex module, std::vector<ModuleImport>* imports);
   void TellCycle(ModuleIndex module);
   // Warns when the source at `path` ended inside a comment, pragma or section.
   void TellUnclosed(const std::string& path);
@@ -135,17 +154,20 @@ class Traversal {
   ErrorSink& errors_;
   const bool explain_;
   const bool keepImports_;
+  const bool keepLists_;
   ModuleTable modules_;
   Scanner scanner_;
-  std::vector<std::string> names_;  // the names read from the current source
+  std::vector<ImportedName> names_;  // the names read from the current source
   std::vector<ModuleIndex> order_;
   std::vector<std::pair<ModuleIndex, ModuleIndex>> imports_;
+  // By module, when wanted: the imports read from its source.
+  std::vector<std::vector<ModuleImport>> importLists_;
   // For each module, the last module it was imported by, so that each
   // import goes into imports_ once.
   std::vector<ModuleIndex> lastImporter_ = std::vector<ModuleIndex>(kModuleSlots, kNoModule);
   std::vector<ModuleIndex> chain_;  // the visits in progress, outermost first
   // The imports of the visits in progress, outermost visit's first.
-  std::vector<ModuleIndex> pending_;
+  std::vector<ModuleImport> pending_;
   std::vector<std::string> searchedInVain_;
   // For each redirection, how many of its first directories are in searchedInVain_.
   std::vector<std::uint32_t> inVainNoted_ = std::vector<std::uint32_t>(redirections_.size(), 0);

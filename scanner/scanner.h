@@ -69,6 +69,9 @@ class Scanner {
   // NUL or 0x1A.
   bool PassTo(char token);
 
+  // The number of the line the last token stands on, from 1.
+  std::uint32_t line() const { return lineNumber_; }
+
   ScanStop stop() const { return stop_; }
   // The number of the line that was too long, after kLineTooLong.
   std::uint32_t stopLine() const { return stopLine_; }
