@@ -14,6 +14,8 @@ enum class OutputFormat {
   kOrder,  // the module names in initialisation order
   kPaths,  // the same, each name followed by a tab and the path of its source
   kDot,    // the import graph in Graphviz DOT
+  kJson,   // everything the run found, as one JSON document
+  kWhy,    // the chain of imports by which the program reaches one module
 };
 
 struct Options {
@@ -22,6 +24,11 @@ struct Options {
   bool verbose = false;
   bool lfLineEnds = false;
   OutputFormat format = OutputFormat::kOrder;
+  std::string whyModule;  // with kWhy: the module asked about
+  // With kDot: leave out the imports that others imply, and the modules
+  // without a source.
+  bool reduce = false;
+  bool noMissing = false;
   std::string outputFile;          // empty: standard output
   std::string depfile;             // empty: none
   std::vector<std::string> words;  // after the options: the program, as one or more words
@@ -33,7 +40,8 @@ struct Options {
 // value attached ("-oFILE") or as the next argument; long ones take theirs
 // after "=" or as the next argument. Returns false with *error set to a
 // message for the user when an option is unknown, lacks its value, has one
-// it does not take, or the options do not go together.
+// it does not take, or the options do not go together: two output formats,
+// or an option without the one it goes with.
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error);
 
 // The one-line synopsis, and the whole --help text.
