@@ -185,8 +185,9 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
     text +=
         FormatDot(traversal, {.reduce = options.reduce, .noMissing = options.noMissing}, lineEnd);
   } else if (succeeded && json) {
+    const std::string folder = fileSystem.Resolve(base);
     const RunFacts facts = {.program = name,
-                            .folder = base,
+                            .folder = folder,
                             .redirectionFile = redirectionFile,
                             .redirectionFileAbsent = loaded.absent,
                             .redirections = redirections,

@@ -86,6 +86,9 @@ std::string Lines(const std::vector<std::string>& lines);
 // so that NUL and high bytes are visible in failure messages.
 std::string Quoted(std::string_view text);
 
+// `text` in hex, two lower-case digits a byte.
+std::string Hex(std::string_view text);
+
 // `path` with "/" as the system writes it in messages: "\" on Windows.
 std::string NativePath(std::string path);
 

@@ -11,17 +11,6 @@
 namespace m2order {
 namespace {
 
-// `text` in hex, two lower-case digits a byte.
-std::string Hex(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const char c : text) {
-    hex.push_back(kDigits[static_cast<unsigned char>(c) >> 4]);
-    hex.push_back(kDigits[static_cast<unsigned char>(c) & 0xF]);
-  }
-  return hex;
-}
-
 std::string Written(std::string_view text) {
   JsonWriter json("\n");
   json.String(text);
@@ -123,21 +112,27 @@ TEST(JsonWriterTest, PythonReadsEveryTextBackExactly) {
     json.BeginObject(JsonLayout::kInline);
     json.Field("text", text);
     json.End();
-    expected += Hex(text) + "\n";
+    expected += test::Hex(text) + "\n";
   }
   json.End();
   const std::string document = json.text();
 
-  const test::PythonRun valid = test::RunPython(test::kFlattenJson, document);
-  if (!valid.ran) GTEST_SKIP() << "no python3 to read the JSON with";
-  EXPECT_EQ(valid.status, 0) << valid.err;
+  // Read strictly: UTF-8, each key once, no NaN, and no lone surrogate,
+  // which encode() refuses.
   const test::PythonRun recovered = test::RunPython(
       "import json, sys\n"
-      "for item in json.loads(sys.stdin.buffer.read().decode('utf-8')):\n"
+      "def once(pairs):\n"
+      "    assert len(pairs) == len(dict(pairs))\n"
+      "    return dict(pairs)\n"
+      "def refuse(name):\n"
+      "    raise ValueError(name)\n"
+      "for item in json.loads(sys.stdin.buffer.read().decode('utf-8'), object_pairs_hook=once,\n"
+      "                       parse_constant=refuse):\n"
       "    raw = bytes.fromhex(item['textHex']) if 'textHex' in item else "
       "item['text'].encode('utf-8')\n"
       "    print(raw.hex())\n",
       document);
+  if (!recovered.ran) GTEST_SKIP() << "no python3 to read the JSON with";
   EXPECT_EQ(recovered.status, 0) << recovered.err;
   EXPECT_TRUE(recovered.out == expected) << "the texts read back differ";
 }
