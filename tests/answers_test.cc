@@ -238,6 +238,42 @@ TEST(JsonTest, FullRedirectionTableIsAWarning) {
             "warnings[0].message=\"Redirection table is full\"\n");
 }
 
+// Validates `document` against docs/m2order-json.schema.json with python3's
+// jsonschema; returns false when that is not there.
+bool MatchesSchema(const std::string& document) {
+  const PythonRun python = RunPython(
+      "import json, sys\n"
+      "try:\n"
+      "    import jsonschema\n"
+      "except ImportError:\n"
+      "    sys.exit(3)\n"
+      "with open(r'" M2ORDER_SOURCE_DIR
+      "/docs/m2order-json.schema.json', encoding='utf-8') as f:\n"
+      "    schema = json.load(f)\n"
+      "jsonschema.Draft202012Validator.check_schema(schema)\n"
+      "jsonschema.Draft202012Validator(schema).validate(json.loads(sys.stdin.read()))\n",
+      document);
+  if (!python.ran || python.status == 3) return false;
+  EXPECT_EQ(python.status, 0) << python.err;
+  return true;
+}
+
+TEST(JsonTest, DocumentsMatchTheSchema) {
+  ScopedTempDir dir;
+  WriteOldTree(dir);
+  // A module whose file name is too long to look for, and an empty rule.
+  WriteFile(dir.Path("P.MOD"), "MODULE P; IMPORT " + std::string(510, 'L') + ", A, Z; END P.\r\n");
+  WriteFile(dir.Path("A.MOD"), "MODULE A; IMPORT A; END A.\r\n");
+  WriteFile(dir.Path("VESK.RED"), "Z.MOD =\r\n*.MOD = .\r\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--json", std::string(kFolder) + "/" + kProgram},
+        std::vector<std::string>{"--json", "--lf", "P"}}) {
+    const ToolRun run = RunTool(args, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (!MatchesSchema(run.out)) GTEST_SKIP() << "no python3 with jsonschema to check with";
+  }
+}
+
 // P imports A twice, SYSTEM and X; A and B import each other; B imports
 // LibX in lib, which imports SYSTEM. SYSTEM matches no redirection; X is
 // not found.
