@@ -12,7 +12,8 @@ namespace {
 
 std::string Shown(const std::vector<ImportEdge>& edges) {
   std::string shown;
-  for (const auto& [from, to] : edges) shown += std::to_string(from) + ">" + std::to_string(to) + " ";
+  for (const auto& [from, to] : edges)
+    shown += std::to_string(from) + ">" + std::to_string(to) + " ";
   return shown;
 }
 
