@@ -259,6 +259,7 @@ bool MatchesSchema(const std::string& document) {
 }
 
 TEST(JsonTest, DocumentsMatchTheSchema) {
+  if (!HavePython()) GTEST_SKIP() << "no python3 to check the JSON with";
   ScopedTempDir dir;
   WriteOldTree(dir);
   // A module whose file name is too long to look for, and an empty rule.
