@@ -52,6 +52,9 @@ m2order_install_compressed(m2order_manual ${M2ORDER_MANUAL} ${CMAKE_INSTALL_MAND
                            M2ORDER_MANUAL_FILE)
 # The licence and the history, where Debian keeps them for every package.
 install(FILES ${M2ORDER_DEBIAN_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The fields of --json, for scripts to read as they are: not compressed.
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/docs/m2order-json.schema.json
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 m2order_install_compressed(m2order_changelog ${M2ORDER_DEBIAN_DIR}/changelog
                            ${CMAKE_INSTALL_DOCDIR} M2ORDER_CHANGELOG_FILE)
 

@@ -1,13 +1,15 @@
 # SPDX-License-Identifier: Apache-2.0
 # Installation and the ZIP package for Windows: m2order.exe, the README, the
-# licence and the manual page as plain text, all in one folder.
+# schema of --json, the licence and the manual page as plain text, all in one
+# folder.
 
 # The licence text comes from the source tree's LICENSE; the manual page is
 # rendered by groff (plain ASCII, without the overstrikes of a terminal),
 # where groff is installed.
-set(M2ORDER_PACKAGE_FILES m2order.exe README.md)
+set(M2ORDER_PACKAGE_FILES m2order.exe README.md m2order-json.schema.json)
 install(TARGETS m2order RUNTIME DESTINATION .)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION .)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md
+              ${CMAKE_CURRENT_SOURCE_DIR}/docs/m2order-json.schema.json DESTINATION .)
 if(EXISTS ${CMAKE_SOURCE_DIR}/LICENSE)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
   list(APPEND M2ORDER_PACKAGE_FILES LICENSE.txt)

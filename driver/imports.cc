@@ -28,7 +28,7 @@ bool EndsSection(std::string_view word) {
 // can be told where it went astray.
 class SectionReader {
  public:
-  SectionReader(Scanner& scanner, const ImportForms& forms, std::vector<std::string>* names,
+  SectionReader(Scanner& scanner, const ImportForms& forms, std::vector<ImportedName>* names,
                 StrayEnd* stray)
       : scanner_(scanner), forms_(forms), names_(*names), stray_(*stray) {}
 
@@ -48,7 +48,7 @@ class SectionReader {
         token = Take();
         if (token.AtEnd()) return EndAtTextEnd();
         if (!token.isIdentifier) return EndAstray(Note(token));
-        names_.emplace_back(token.text);
+        names_.push_back({std::string(token.text), scanner_.line()});
         scanner_.PassTo(';');
       } else if (departure_) {
         return EndAstray(*departure_);
@@ -70,7 +70,7 @@ class SectionReader {
         Depart(Note(token));
         return;
       }
-      std::string name(token.text);
+      ImportedName name{std::string(token.text), scanner_.line()};
       Token after = Take();
       if (after.Is(":")) {
         const std::uint32_t line = scanner_.line();
@@ -92,7 +92,7 @@ class SectionReader {
           Depart(Note(token));
           return;
         }
-        name = token.text;
+        name = {std::string(token.text), scanner_.line()};
         after = Take();
       }
       names_.push_back(std::move(name));
@@ -124,7 +124,7 @@ class SectionReader {
 
   Scanner& scanner_;
   const ImportForms& forms_;
-  std::vector<std::string>& names_;
+  std::vector<ImportedName>& names_;
   StrayEnd& stray_;
   std::optional<Token> pending_;
   // Where the clause being read, or the last one read, broke.
@@ -134,7 +134,7 @@ class SectionReader {
 }  // namespace
 
 void ReadImports(Scanner& scanner, ByteSource& source, const ImportForms& forms,
-                 std::vector<std::string>* names, StrayEnd* stray) {
+                 std::vector<ImportedName>* names, StrayEnd* stray) {
   names->clear();
   *stray = StrayEnd();
   scanner.Start(source);

@@ -12,6 +12,12 @@
 
 namespace m2order {
 
+// A module name as an import clause names it, and the line it stands on.
+struct ImportedName {
+  std::string name;
+  std::uint32_t line = 0;
+};
+
 // The import forms of other compilers that are read as such.
 struct ImportForms {
   bool aliases = false;  // "IMPORT a := M" imports M, in every place a name can take
@@ -29,12 +35,12 @@ struct StrayEnd {
 // module heading (up to its first ";"), the clauses "IMPORT a, b;" and
 // "FROM m IMPORT ...;" until any other identifier or the end of the text.
 // Sets *names to the imported module names in source order, one per name
-// read, repeats included, and *stray to where the section ended astray, if
+// read, repeats included, each with its line, and *stray to where the section ended astray, if
 // it did: at a word no module puts there, or after a token that breaks the
 // clause the reading was in. Afterwards scanner.stop() tells whether the
 // reading was cut short.
 void ReadImports(Scanner& scanner, ByteSource& source, const ImportForms& forms,
-                 std::vector<std::string>* names, StrayEnd* stray);
+                 std::vector<ImportedName>* names, StrayEnd* stray);
 
 }  // namespace m2order
 

@@ -18,11 +18,11 @@ std::string Imports(const std::string& source, std::size_t failAt = std::string:
                     ImportForms forms = {}) {
   test::StringSource bytes(source, 7, failAt);
   Scanner scanner;
-  std::vector<std::string> names = {"stale"};
+  std::vector<ImportedName> names = {{"stale", 9}};
   StrayEnd stray{"stale", 99, true};
   ReadImports(scanner, bytes, forms, &names, &stray);
   std::string joined;
-  for (const std::string& name : names) joined += name + " ";
+  for (const ImportedName& name : names) joined += name.name + " ";
   if (!stray.found.empty()) {
     joined += "| " + stray.found + ":" + std::to_string(stray.line);
     if (stray.aliasForm) joined += " alias";
@@ -132,6 +132,18 @@ TEST(ReadImportsTest, ModuleHeading) {
     SCOPED_TRACE(c.source);
     EXPECT_EQ(Imports(c.source), c.names);
   }
+}
+
+TEST(ReadImportsTest, EachNameComesWithItsLine) {
+  test::StringSource bytes(
+      "(* heading\n*) MODULE P;\r\nIMPORT A,\n\n  B; FROM\r\n(* *) C\n IMPORT x;\nIMPORT\nD", 3);
+  Scanner scanner;
+  std::vector<ImportedName> names;
+  StrayEnd stray;
+  ReadImports(scanner, bytes, {}, &names, &stray);
+  std::string lines;
+  for (const ImportedName& name : names) lines += name.name + ":" + std::to_string(name.line) + " ";
+  EXPECT_EQ(lines, "A:3 B:5 C:6 D:9 ");
 }
 
 TEST(ReadImportsTest, ReadsNoFurtherThanTheImportSection) {

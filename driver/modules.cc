@@ -84,20 +84,18 @@ Traversal::Found Traversal::LookUp(ModuleIndex module, bool isProgram) {
   // Marked before anything else, so that an import cycle back to this module
   // stops at it.
   entry.visited = true;
-  SearchTrace trace;
   FileError error;
   const bool found =
-      FindSource(redirections_, fileSystem_, entry.name, &entry.sourcePath, &error, &trace);
+      FindSource(redirections_, fileSystem_, entry.name, &entry.sourcePath, &error, &entry.search);
   if (Failed(error)) return Found::kFailed;
-  NoteSearchedInVain(trace, found);
-  const std::string fileName = entry.name + std::string(kSourceExtension);
+  NoteSearchedInVain(entry.search, found);
   if (explain_) {
     errors_.Report(isProgram ? entry.name + ", the program"
                              : entry.name + ", imported by " + modules_[entry.importedBy].name);
-    TellSearch(fileName, trace, entry.sourcePath, "not found");
+    TellSearch(module);
   } else if (isProgram && !found) {
     errors_.Report("no source found for " + entry.name);
-    TellSearch(fileName, trace, entry.sourcePath, "not found");
+    TellSearch(module);
   }
   // The line meant for it may be one that was not read, or not as written.
   if (isProgram && !found && !readShort_.empty()) {
@@ -141,6 +139,12 @@ void Traversal::NoteSearchedInVain(const SearchTrace& trace, bool found) {
     const std::string& directory = redirections_.directories(trace.redirection)[noted];
     if (directory.size() < kNameLimit) searchedInVain_.push_back(directory);
   }
+}
+
+void Traversal::TellSearch(ModuleIndex module) {
+  const ModuleEntry& entry = modules_[module];
+  TellSearch(entry.name + std::string(kSourceExtension), entry.search, entry.sourcePath,
+             "not found");
 }
 
 void Traversal::TellSearch(std::string_view fileName, const SearchTrace& trace,
@@ -200,21 +204,24 @@ bool Traversal::Visit(ModuleIndex module) {
   const std::size_t first = pending_.size();
   if (!ReadImportsOf(module, &pending_)) return false;
   for (std::size_t i = pending_.size(); i > first; --i) {
-    const ModuleIndex next = pending_[i - 1];
-    const ModuleEntry& imported = modules_[next];
+    const ModuleImport next = pending_[i - 1];
+    ModuleEntry& imported = modules_[next.module];
     if (imported.visited) {
       // A module named twice in one import list closes the same cycle
       // twice; it is told where it is met first. The deeper visits have
       // taken pending_ back to this visit's imports, of which those past
       // i - 1 are done.
       if (imported.inProgress && explain_ &&
-          std::find(pending_.begin() + static_cast<std::ptrdiff_t>(i), pending_.end(), next) ==
-              pending_.end()) {
-        TellCycle(next);
+          std::none_of(pending_.begin() + static_cast<std::ptrdiff_t>(i), pending_.end(),
+                       [&](const ModuleImport& later) { return later.module == next.module; })) {
+        TellCycle(next.module);
       }
       continue;
     }
-    if (!Visit(next)) return false;
+    imported.importedBy = module;
+    imported.importLine = next.line;
+    imported.importInDefinition = next.inDefinition;
+    if (!Visit(next.module)) return false;
   }
   pending_.resize(first);
   chain_.pop_back();
@@ -232,16 +239,29 @@ void Traversal::TellCycle(ModuleIndex module) {
                  "; the order among these modules is the order they are reached in");
 }
 
-bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* imports) {
-  const ModuleEntry& entry = modules_[module];
-  if (!entry.definitionPath.empty() && !ReadImportsIn(module, entry.definitionPath, imports)) {
-    return false;
-  }
-  return ReadImportsIn(module, entry.sourcePath, imports);
+const std::vector<ModuleImport>& Traversal::importsOf(ModuleIndex module) const {
+  static const std::vector<ModuleImport> kNone;
+  return importLists_.empty() ? kNone : importLists_[module];
 }
 
-bool Traversal::ReadImportsIn(ModuleIndex module, const std::string& path,
-                              std::vector<ModuleIndex>* imports) {
+bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleImport>* imports) {
+  const ModuleEntry& entry = modules_[module];
+  const std::size_t first = imports->size();
+  if (!entry.definitionPath.empty() &&
+      !ReadImportsIn(module, entry.definitionPath, true, imports)) {
+    return false;
+  }
+  if (!ReadImportsIn(module, entry.sourcePath, false, imports)) return false;
+  if (keepLists_) {
+    if (importLists_.empty()) importLists_.resize(kModuleSlots);
+    importLists_[module].assign(imports->begin() + static_cast<std::ptrdiff_t>(first),
+                                imports->end());
+  }
+  return true;
+}
+
+bool Traversal::ReadImportsIn(ModuleIndex module, const std::string& path, bool isDefinition,
+                              std::vector<ModuleImport>* imports) {
   FileError openError;
   std::unique_ptr<ByteSource> file = fileSystem_.OpenFile(path, &openError);
   if (file == nullptr) {
@@ -251,20 +271,18 @@ bool Traversal::ReadImportsIn(ModuleIndex module, const std::string& path,
   }
   StrayEnd stray;
   ReadImports(scanner_, *file, forms_, &names_, &stray);
-  for (const std::string& name : names_) {
-    const std::uint32_t known = modules_.moduleCount();
-    const ModuleIndex imported = modules_.FindOrAdd(name);
-    imports->push_back(imported);
+  for (const ImportedName& name : names_) {
+    const ModuleIndex imported = modules_.FindOrAdd(name.name);
+    imports->push_back({imported, name.line, isDefinition});
     if (imported == kOverflowSlot) {
-      if (modules_[imported].importedBy == kNoModule) modules_[imported].importedBy = module;
       if (!overflowReported_) {
         overflowReported_ = true;
-        errors_.Report("warning: more than " + std::to_string(kOverflowSlot) + " modules: " + name +
-                       ", imported by " + path + ", and every module met after it are left out");
+        errors_.Report("warning: more than " + std::to_string(kOverflowSlot) +
+                       " modules: " + name.name + ", imported by " + path +
+                       ", and every module met after it are left out");
       }
       continue;
     }
-    if (modules_.moduleCount() > known) modules_[imported].importedBy = module;
     // A module's imports are all met here, together: an import met before
     // was met from this module.
     if (keepImports_ && std::exchange(lastImporter_[imported], module) != module)

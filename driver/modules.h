@@ -33,7 +33,13 @@ struct ModuleEntry {
   std::string name;            // as met: the program's from the command line, others as imported
   std::string sourcePath;      // set when the module's source is found
   std::string definitionPath;  // set when definition modules are read and the module's is found
-  ModuleIndex importedBy = kNoModule;  // the module that first imported it
+  // The module whose import the traversal first reached it by, and the line
+  // of that import in its source (or in its definition module); kNoModule
+  // for the program.
+  ModuleIndex importedBy = kNoModule;
+  std::uint32_t importLine = 0;
+  bool importInDefinition = false;  // the import stands in importedBy's definition module
+  SearchTrace search;               // how its source was looked for, once visited
   bool visited = false;
   bool inProgress = false;  // its imports are being visited
 };
@@ -74,6 +80,26 @@ class ModuleTable {
   std::array<Place, 2 * kModuleSlots> byName_ = {};
 };
 
+// The file of `importer` that an import stands in.
+inline const std::string& ImportFile(const ModuleEntry& importer, bool inDefinition) {
+  return inDefinition ? importer.definitionPath : importer.sourcePath;
+}
+
+// The file that holds the import the traversal reached `module` by.
+// REQUIRES: modules[module].importedBy != kNoModule.
+inline const std::string& ImportingFile(const ModuleTable& modules, ModuleIndex module) {
+  const ModuleEntry& entry = modules[module];
+  return ImportFile(modules[entry.importedBy], entry.importInDefinition);
+}
+
+// One import read from a module's definition module or source: the module
+// it names, and the line it stands on.
+struct ModuleImport {
+  ModuleIndex module;
+  std::uint32_t line;
+  bool inDefinition = false;  // read from the definition module
+};
+
 // How a traversal ended.
 enum class TraversalEnd {
   kDone,             // the program's source was found and everything it reaches visited
@@ -85,6 +111,7 @@ enum class TraversalEnd {
 struct TraversalWants {
   bool account = false;      // tell every look-up on the error sink
   bool importGraph = false;  // keep imports()
+  bool importLists = false;  // keep importsOf()
   ImportForms forms;         // the import forms of other compilers read as such
   // Read the definition module of each module whose source is found; its
   // imports count as the module's own, before those of the source.
@@ -110,7 +137,8 @@ class Traversal {
         explain_(wants.account),
         keepImports_(wants.importGraph),
         forms_(wants.forms),
-        definitions_(wants.definitions) {}
+        definitions_(wants.definitions),
+        keepLists_(wants.importLists) {}
 
   // Visits the program module `programName` and every module it reaches.
   // Each module is visited once, where it is first reached; a module whose
@@ -127,6 +155,14 @@ class Traversal {
   // The directories searched in vain, for sources and definition modules,
   // each once, in the order searched.
   const std::vector<std::string>& searchedInVain() const { return searchedInVain_; }
+  // The imports read from `module`'s definition module and source, in that
+  // order and in source order, repeats included; empty unless the import
+  // lists were wanted.
+  const std::vector<ModuleImport>& importsOf(ModuleIndex module) const;
+
+  // Tells on the error sink, each line indented, how the source of
+  // `module`, a module visited, was looked for.
+  void TellSearch(ModuleIndex module);
 
  private:
   // How looking a file up went.
@@ -149,10 +185,10 @@ class Traversal {
   // Reads the imports of `module`'s definition module, when one was found,
   // and of its source, and enters them in the table; appends their slots to
   // *imports in that order.
-  bool ReadImportsOf(ModuleIndex module, std::vector<ModuleIndex>* imports);
+  bool ReadImportsOf(ModuleIndex module, std::vector<ModuleImport>* imports);
   // The same for the one file at `path`.
-  bool ReadImportsIn(ModuleIndex module, const std::string& path,
-                     std::vector<ModuleIndex>* imports);
+  bool ReadImportsIn(ModuleIndex module, const std::string& path, bool isDefinition,
+                     std::vector<ModuleImport>* imports);
   void TellCycle(ModuleIndex module);
   // Warns when the source at `path` ended inside a comment, pragma or section.
   void TellUnclosed(const std::string& path);
@@ -168,17 +204,20 @@ class Traversal {
   const bool keepImports_;
   const ImportForms forms_;
   const bool definitions_;
+  const bool keepLists_;
   ModuleTable modules_;
   Scanner scanner_;
-  std::vector<std::string> names_;  // the names read from the current source
+  std::vector<ImportedName> names_;  // the names read from the current source
   std::vector<ModuleIndex> order_;
   std::vector<std::pair<ModuleIndex, ModuleIndex>> imports_;
+  // By module, when wanted: the imports read from its files.
+  std::vector<std::vector<ModuleImport>> importLists_;
   // For each module, the last module it was imported by, so that each
   // import goes into imports_ once.
   std::vector<ModuleIndex> lastImporter_ = std::vector<ModuleIndex>(kModuleSlots, kNoModule);
   std::vector<ModuleIndex> chain_;  // the visits in progress, outermost first
   // The imports of the visits in progress, outermost visit's first.
-  std::vector<ModuleIndex> pending_;
+  std::vector<ModuleImport> pending_;
   std::vector<std::string> searchedInVain_;
   // For each redirection, how many of its first directories are in searchedInVain_.
   std::vector<std::uint32_t> inVainNoted_ = std::vector<std::uint32_t>(redirections_.size(), 0);

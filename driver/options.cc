@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/options.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace m2order {
@@ -15,10 +17,11 @@ struct OptionName {
   bool takesValue;
 };
 constexpr OptionName kOptionNames[] = {
-    {"help", 'h', false},      {"version", 0, false}, {"verbose", 'v', false},
-    {"output", 'o', true},     {"depfile", 0, true},  {"lf", 0, false},
-    {"paths", 0, false},       {"dot", 0, false},     {"aliases", 0, false},
-    {"definitions", 0, false},
+    {"help", 'h', false},      {"version", 0, false},    {"verbose", 'v', false},
+    {"output", 'o', true},     {"depfile", 0, true},     {"lf", 0, false},
+    {"paths", 0, false},       {"dot", 0, false},        {"aliases", 0, false},
+    {"definitions", 0, false}, {"json", 0, false},       {"why", 0, true},
+    {"reduce", 0, false},      {"no-missing", 0, false},
 };
 
 bool TakesValue(std::string_view name) {
@@ -58,6 +61,11 @@ bool ResolveLongName(std::string_view argument, std::string_view* name, std::str
   return false;
 }
 
+// The options that choose the output format, of which one may be given.
+bool ChoosesFormat(std::string_view name) {
+  return name == "paths" || name == "dot" || name == "json" || name == "why";
+}
+
 // Sets the option called `name` (long form) on `options`. `shown` is the
 // option as the user wrote it, for messages.
 bool SetOption(std::string_view name, std::string_view shown, const std::string* value,
@@ -86,6 +94,15 @@ bool SetOption(std::string_view name, std::string_view shown, const std::string*
     options->format = OutputFormat::kPaths;
   } else if (name == "dot") {
     options->format = OutputFormat::kDot;
+  } else if (name == "reduce") {
+    options->reduce = true;
+  } else if (name == "no-missing") {
+    options->noMissing = true;
+  } else if (name == "json") {
+    options->format = OutputFormat::kJson;
+  } else if (name == "why") {
+    options->format = OutputFormat::kWhy;
+    options->whyModule = *value;
   } else if (name == "output") {
     options->outputFile = *value;
   } else if (name == "depfile") {
@@ -96,6 +113,10 @@ bool SetOption(std::string_view name, std::string_view shown, const std::string*
   }
   if ((name == "output" || name == "depfile") && value->empty()) {
     *error = "option '" + std::string(shown) + "' needs a file name";
+    return false;
+  }
+  if (name == "why" && value->empty()) {
+    *error = "option '" + std::string(shown) + "' needs a module name";
     return false;
   }
   return true;
@@ -113,8 +134,7 @@ std::string_view LongName(char letter) {
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error) {
   std::size_t i = 0;
-  bool seenPaths = false;
-  bool seenDot = false;
+  std::vector<std::string> formats;  // the format options given, each once
   for (; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "--") {
@@ -136,8 +156,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
         given = &arguments[++i];
       }
       if (!SetOption(name, shown, given, options, error)) return false;
-      seenPaths |= name == "paths";
-      seenDot |= name == "dot";
+      if (ChoosesFormat(name) &&
+          std::find(formats.begin(), formats.end(), shown) == formats.end()) {
+        formats.push_back(shown);
+      }
       continue;
     }
     for (std::size_t k = 1; k < argument.size(); ++k) {
@@ -160,9 +182,16 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
     }
   }
   options->words.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
-  if (seenPaths && seenDot) {
-    *error = "options '--paths' and '--dot' cannot be used together";
+  if (formats.size() > 1) {
+    *error = "options '" + formats[0] + "' and '" + formats[1] + "' cannot be used together";
     return false;
+  }
+  for (const auto& [set, shown] :
+       {std::pair{options->reduce, "--reduce"}, std::pair{options->noMissing, "--no-missing"}}) {
+    if (set && options->format != OutputFormat::kDot) {
+      *error = std::string("option '") + shown + "' needs '--dot'";
+      return false;
+    }
   }
   if (!options->depfile.empty() && options->outputFile.empty()) {
     *error = "option '--depfile' needs '-o FILE': the dependency file names FILE as its target";
@@ -200,13 +229,24 @@ Options:
                        those of its source
       --paths          print each module as its name, a tab and its source
                        (and a tab and its definition module, when read)
-      --dot            print the import graph in Graphviz DOT instead
+      --dot            print the import graph in Graphviz DOT instead,
+                       each import cycle drawn in red
+      --reduce         with --dot: leave out each import that other imports
+                       imply (the transitive reduction); the order stays
+      --no-missing     with --dot: leave out the modules without a source
+      --json           print all the run found as one JSON document instead:
+                       each module with its source, its imports and who
+                       imported it, the missing modules, the import cycles
+                       and the warnings
+      --why=MODULE     print the chain of imports by which the program
+                       reaches MODULE, one module a line, each with the file
+                       and line of its import
   --                   end of options: what follows names the program
 A long option may be shortened to any beginning that no other option shares.
 
 Exit status: 0 on success, 1 when a file or folder cannot be read, a file
-cannot be written or the program's own source is not found, 2 for a wrong
-command line.
+cannot be written, the program's own source is not found or the module of
+--why has no source or is not in the program, 2 for a wrong command line.
 )";
 }
 

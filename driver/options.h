@@ -14,6 +14,8 @@ enum class OutputFormat {
   kOrder,  // the module names in initialisation order
   kPaths,  // the same, each name followed by a tab and the path of its source
   kDot,    // the import graph in Graphviz DOT
+  kJson,   // everything the run found, as one JSON document
+  kWhy,    // the chain of imports by which the program reaches one module
 };
 
 struct Options {
@@ -24,6 +26,11 @@ struct Options {
   bool aliases = false;      // read "IMPORT a := M" as an import of M
   bool definitions = false;  // read each module's definition module too
   OutputFormat format = OutputFormat::kOrder;
+  std::string whyModule;  // with kWhy: the module asked about
+  // With kDot: leave out the imports that others imply, and the modules
+  // without a source.
+  bool reduce = false;
+  bool noMissing = false;
   std::string outputFile;          // empty: standard output
   std::string depfile;             // empty: none
   std::vector<std::string> words;  // after the options: the program, as one or more words
@@ -36,7 +43,8 @@ struct Options {
 // after "=" or as the next argument, and may be cut to any beginning that
 // no other long option shares. Returns false with *error set to a message
 // for the user when an option is unknown or ambiguous, lacks its value, has
-// one it does not take, or the options do not go together.
+// one it does not take, or the options do not go together: two output
+// formats, or an option without the one it goes with.
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error);
 
 // The one-line synopsis, and the whole --help text.

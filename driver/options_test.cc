@@ -18,6 +18,10 @@ std::string Shown(const Options& o) {
   if (o.lfLineEnds) shown += "lf ";
   if (o.format == OutputFormat::kPaths) shown += "paths ";
   if (o.format == OutputFormat::kDot) shown += "dot ";
+  if (o.reduce) shown += "reduce ";
+  if (o.noMissing) shown += "no-missing ";
+  if (o.format == OutputFormat::kJson) shown += "json ";
+  if (o.format == OutputFormat::kWhy) shown += "why=" + o.whyModule + " ";
   if (!o.outputFile.empty()) shown += "o=" + o.outputFile + " ";
   if (!o.depfile.empty()) shown += "d=" + o.depfile + " ";
   for (const std::string& word : o.words) shown += "[" + word + "]";
@@ -45,6 +49,10 @@ TEST(ParseOptionsTest, ReadsOptionsBeforeTheWords) {
       {{"-vh", "P"}, "help verbose [P]"},
       {{"--verbose", "--lf", "--paths", "P"}, "verbose lf paths [P]"},
       {{"--dot", "P"}, "dot [P]"},
+      {{"--no-missing", "--dot", "--reduce", "--dot", "P"}, "dot reduce no-missing [P]"},
+      {{"--json", "--lf", "-o", "o.json", "P"}, "lf json o=o.json [P]"},
+      {{"--why", "Strings", "P"}, "why=Strings [P]"},
+      {{"--why=A", "--why=B", "-v", "P"}, "verbose why=B [P]"},
       {{"-o", "out.txt", "P"}, "o=out.txt [P]"},
       {{"-oout.txt", "P"}, "o=out.txt [P]"},
       {{"-vo", "out.txt", "P"}, "verbose o=out.txt [P]"},
@@ -100,6 +108,14 @@ TEST(ParseOptionsTest, RefusesWhatItCannotUse) {
        "option '--depfile' needs '-o FILE': the dependency file names "
        "FILE as its target"},
       {{"--paths", "--dot", "P"}, "options '--paths' and '--dot' cannot be used together"},
+      {{"--json", "--paths", "--dot", "P"},
+       "options '--json' and '--paths' cannot be used together"},
+      {{"--dot", "--why=A", "P"}, "options '--dot' and '--why' cannot be used together"},
+      {{"--why"}, "option '--why' needs a value"},
+      {{"--why=", "P"}, "option '--why' needs a module name"},
+      {{"--reduce", "P"}, "option '--reduce' needs '--dot'"},
+      {{"--json", "--no-missing", "P"}, "option '--no-missing' needs '--dot'"},
+      {{"--json=1", "P"}, "option '--json' takes no value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.arguments));

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/output.h"
 
+#include <cstdint>
+
+#include "driver/graph.h"
 #include "text/utf8.h"
 
 namespace m2order {
@@ -58,20 +61,52 @@ std::string FormatOrder(const Traversal& traversal, bool withPaths, std::string_
   return text;
 }
 
-std::string FormatDot(const Traversal& traversal, std::string_view lineEnd) {
+std::string FormatDot(const Traversal& traversal, DotOptions options, std::string_view lineEnd) {
   const ModuleTable& modules = traversal.modules();
+  const auto drawn = [&](ModuleIndex module) {
+    return !options.noMissing || !modules[module].sourcePath.empty();
+  };
+  std::vector<ImportEdge> edges;
+  for (const ImportEdge& edge : traversal.imports()) {
+    if (drawn(edge.second)) edges.push_back(edge);
+  }
+  const Components components = FindComponents(edges);
+  if (options.reduce) edges = ReduceEdges(edges, components);
+
   std::string text = "digraph m2order {";
   text.append(lineEnd);
   text.append("  node [shape=box];").append(lineEnd);
-  for (ModuleIndex module = 0; module < modules.moduleCount(); ++module) {
+  const auto node = [&](ModuleIndex module, std::string_view indent) {
     const ModuleEntry& entry = modules[module];
-    text.append("  ").append(DotString(entry.name));
+    text.append(indent).append(DotString(entry.name));
     if (entry.sourcePath.empty()) text.append(" [style=dashed, fontcolor=gray40, color=gray40]");
     text.append(";").append(lineEnd);
+  };
+  // Each cycle's box goes where its first module would stand.
+  std::vector<bool> boxed(components.count, false);
+  std::uint32_t cycles = 0;
+  for (ModuleIndex module = 0; module < modules.moduleCount(); ++module) {
+    if (!drawn(module)) continue;
+    const std::uint32_t component = components.of[module];
+    if (!components.isCycle[component]) {
+      node(module, "  ");
+      continue;
+    }
+    if (boxed[component]) continue;
+    boxed[component] = true;
+    text.append("  subgraph cluster_cycle").append(std::to_string(++cycles)).append(" {");
+    text.append(lineEnd);
+    text.append("    label=\"import cycle\"; color=red; fontcolor=red;").append(lineEnd);
+    for (ModuleIndex member = module; member < modules.moduleCount(); ++member) {
+      if (components.of[member] == component) node(member, "    ");
+    }
+    text.append("  }").append(lineEnd);
   }
-  for (const auto& [importer, imported] : traversal.imports()) {
+  for (const auto& [importer, imported] : edges) {
     text.append("  ").append(DotString(modules[importer].name));
-    text.append(" -> ").append(DotString(modules[imported].name)).append(";").append(lineEnd);
+    text.append(" -> ").append(DotString(modules[imported].name));
+    if (components.of[importer] == components.of[imported]) text.append(" [color=red]");
+    text.append(";").append(lineEnd);
   }
   text.append("}").append(lineEnd);
   return text;

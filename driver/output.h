@@ -17,9 +17,17 @@ namespace m2order {
 // one was read.
 std::string FormatOrder(const Traversal& traversal, bool withPaths, std::string_view lineEnd);
 
+// How the import graph is drawn.
+struct DotOptions {
+  bool reduce = false;     // without the imports that others imply (ReduceEdges)
+  bool noMissing = false;  // without the modules whose sources were not found
+};
+
 // The import graph in Graphviz DOT: a node for every module met, drawn
-// dashed when its source was not found, and an edge for every import.
-std::string FormatDot(const Traversal& traversal, std::string_view lineEnd);
+// dashed when its source was not found, and an edge for every import. The
+// modules of each import cycle are drawn in a red box labelled "import
+// cycle", and the imports among them in red.
+std::string FormatDot(const Traversal& traversal, DotOptions options, std::string_view lineEnd);
 
 // A Makefile rule saying that `target` depends on `prerequisites`, with
 // paths escaped as make and ninja read them. Returns false, setting *bad to

@@ -4,9 +4,11 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "driver/json_output.h"
 #include "driver/modules.h"
 #include "driver/options.h"
 #include "driver/output.h"
+#include "driver/why.h"
 #include "location/redirections.h"
 #include "os/error.h"
 #include "text/text.h"
@@ -192,7 +194,9 @@ bool ParseArgument(const std::vector<std::string>& words, std::string* baseDirec
 }
 
 int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem, ByteSink& out,
-               ErrorSink& errors) {
+               ErrorSink& messages) {
+  // The warnings are kept for --json.
+  WarningLog errors(messages);
   Options options;
   std::string error;
   if (!ParseOptions(arguments, &options, &error)) return UsageError(error, errors);
@@ -243,19 +247,23 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
 
   const std::string_view lineEnd = options.lfLineEnds ? "\n" : "\r\n";
   std::string text;
+  const bool plainOrder =
+      options.format == OutputFormat::kOrder || options.format == OutputFormat::kPaths;
   if (loaded.tableFull) {
-    // Callers of the plain order may look for this line; a graph would not
-    // be one with it.
-    if (options.format == OutputFormat::kDot) {
+    // Callers of the plain order may look for this line; a graph, a JSON
+    // document or a chain of imports would not be one with it.
+    if (!plainOrder) {
       errors.Report(std::string("warning: ") + std::string(kTableFullMessage));
     } else {
       text.append(kTableFullMessage).append(lineEnd);
     }
   }
 
+  const bool json = options.format == OutputFormat::kJson;
   Traversal traversal(redirections, redirectionFile, ReadShortReasons(loaded), fileSystem, errors,
                       {.account = options.verbose,
-                       .importGraph = options.format == OutputFormat::kDot,
+                       .importGraph = options.format == OutputFormat::kDot || json,
+                       .importLists = json,
                        .forms = {.aliases = options.aliases},
                        .definitions = options.definitions});
   const TraversalEnd end = traversal.Run(name);
@@ -263,12 +271,25 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
     HintAtFolder(options.words, fileSystem, errors);
     HintAtOptionsAfterTheName(options.words, errors);
   }
-  if (options.format == OutputFormat::kDot) {
-    if (end == TraversalEnd::kDone) text += FormatDot(traversal, lineEnd);
-  } else {
+  bool succeeded = end == TraversalEnd::kDone;
+  if (plainOrder) {
     text += FormatOrder(traversal, options.format == OutputFormat::kPaths, lineEnd);
+  } else if (succeeded && options.format == OutputFormat::kDot) {
+    text +=
+        FormatDot(traversal, {.reduce = options.reduce, .noMissing = options.noMissing}, lineEnd);
+  } else if (succeeded && json) {
+    const std::string folder = fileSystem.Resolve(base);
+    const RunFacts facts = {.program = name,
+                            .folder = folder,
+                            .redirectionFile = redirectionFile,
+                            .redirectionFileAbsent = loaded.absent,
+                            .redirections = redirections,
+                            .warnings = errors.warnings()};
+    text += FormatJson(traversal, facts, fileSystem, lineEnd);
+  } else if (succeeded) {
+    succeeded = FormatWhy(traversal, options.whyModule, lineEnd, &text, errors);
   }
-  if (end != TraversalEnd::kDone) {
+  if (!succeeded) {
     // What was found before the failure still goes to standard output, as
     // it always has; a file asked for is left as it was.
     if (options.outputFile.empty()) out.Write(text);

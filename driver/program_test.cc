@@ -155,16 +155,34 @@ TEST(RunProgramTest, OutputForms) {
                     {{"--dot", "--lf", "P"},
                      "digraph m2order {\n"
                      "  node [shape=box];\n"
-                     "  \"P\";\n"
-                     "  \"A\";\n"
-                     "  \"B\";\n"
+                     "  subgraph cluster_cycle1 {\n"
+                     "    label=\"import cycle\"; color=red; fontcolor=red;\n"
+                     "    \"P\";\n"
+                     "    \"A\";\n"
+                     "    \"B\";\n"
+                     "  }\n"
                      "  \"X\" [style=dashed, fontcolor=gray40, color=gray40];\n"
-                     "  \"P\" -> \"A\";\n"
-                     "  \"P\" -> \"B\";\n"
+                     "  \"P\" -> \"A\" [color=red];\n"
+                     "  \"P\" -> \"B\" [color=red];\n"
                      "  \"P\" -> \"X\";\n"
-                     "  \"B\" -> \"P\";\n"
-                     "  \"A\" -> \"B\";\n"
+                     "  \"B\" -> \"P\" [color=red];\n"
+                     "  \"A\" -> \"B\" [color=red];\n"
                      "}\n"},
+                    {{"--dot", "--no-missing", "--lf", "P"},
+                     "digraph m2order {\n"
+                     "  node [shape=box];\n"
+                     "  subgraph cluster_cycle1 {\n"
+                     "    label=\"import cycle\"; color=red; fontcolor=red;\n"
+                     "    \"P\";\n"
+                     "    \"A\";\n"
+                     "    \"B\";\n"
+                     "  }\n"
+                     "  \"P\" -> \"A\" [color=red];\n"
+                     "  \"P\" -> \"B\" [color=red];\n"
+                     "  \"B\" -> \"P\" [color=red];\n"
+                     "  \"A\" -> \"B\" [color=red];\n"
+                     "}\n"},
+                    {{"--why", "A", "P"}, "P (.\\./P.MOD)\r\n-> A (.\\./P.MOD:1)\r\n"},
                 });
 }
 

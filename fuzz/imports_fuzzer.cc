@@ -49,7 +49,15 @@ Imports Read(std::string_view source, const ImportForms& forms) {
   fuzz::MemorySource bytes(source);
   Scanner scanner;
   Imports imports;
-  ReadImports(scanner, bytes, forms, &imports.names, &imports.stray);
+  std::vector<ImportedName> read;
+  ReadImports(scanner, bytes, forms, &read, &imports.stray);
+  std::uint32_t line = 1;
+  for (const ImportedName& name : read) {
+    // Names come in source order, each on a line the scanner reached.
+    Check(name.line >= line && name.line <= scanner.line());
+    line = name.line;
+    imports.names.push_back(name.name);
+  }
   imports.stop = scanner.stop();
   imports.stopLine = scanner.stopLine();
   Check(imports.stop != ScanStop::kReadError);

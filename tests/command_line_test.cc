@@ -6,9 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +20,6 @@ void WriteProgram(const ScopedTempDir& dir) {
   WriteFile(dir.Path("VESK.RED"), "A*.MOD = my lib\r\n*.MOD = .\r\n");
   WriteFile(dir.Path("P.MOD"), "MODULE P; IMPORT A, X; END P.\r\n");
   WriteFile(dir.Path("my lib/A.MOD"), "MODULE A; END A.\r\n");
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream contents;
-  contents << file.rdbuf();
-  return contents.str();
 }
 
 std::set<std::string> Entries(const std::string& directory) {

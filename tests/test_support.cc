@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace m2order::test {
@@ -49,6 +50,13 @@ ScopedTempDir::~ScopedTempDir() {
 
 std::string ScopedTempDir::Path(std::string_view relative) const {
   return path_ + "/" + std::string(relative);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(PathOf(path), std::ios::binary);
+  std::stringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
 }
 
 void MakeDirectories(const std::string& path) { std::filesystem::create_directories(PathOf(path)); }
@@ -132,6 +140,55 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
 }
 #endif
 
+#ifndef _WIN32
+PythonRun RunPython(std::string_view script, std::string_view input) {
+  PythonRun run;
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) return run;
+  ScopedTempDir dir;
+  WriteFile(dir.Path("script.py"), script);
+  WriteFile(dir.Path("input"), input);
+  const auto quoted = [&dir](std::string_view name) { return "'" + dir.Path(name) + "'"; };
+  const std::string command = "python3 " + quoted("script.py") + " <" + quoted("input") + " >" +
+                              quoted("out") + " 2>" + quoted("err");
+  const int status = std::system(command.c_str());
+  run.ran = true;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = ReadFile(dir.Path("out"));
+  run.err = ReadFile(dir.Path("err"));
+  return run;
+}
+#else
+PythonRun RunPython(std::string_view, std::string_view) { return {}; }
+#endif
+
+const char kFlattenJson[] = R"(import json, sys
+
+def unique_keys(pairs):
+    keys = [key for key, _ in pairs]
+    if len(keys) != len(set(keys)):
+        raise ValueError("a key repeated in one object: %r" % keys)
+    return dict(pairs)
+
+def no_constant(name):
+    raise ValueError("not JSON: " + name)
+
+document = json.loads(sys.stdin.buffer.read().decode("utf-8"),
+                      object_pairs_hook=unique_keys, parse_constant=no_constant)
+json.dumps(document, ensure_ascii=False).encode("utf-8")  # fails on a lone surrogate
+
+def flatten(path, value):
+    if isinstance(value, dict) and value:
+        for key, member in value.items():
+            flatten(path + "." + key if path else key, member)
+    elif isinstance(value, list) and value:
+        for index, member in enumerate(value):
+            flatten("%s[%d]" % (path, index), member)
+    else:
+        print(path + "=" + json.dumps(value))
+
+flatten("", document)
+)";
+
 std::string NativePath(std::string path) {
 #ifdef _WIN32
   for (char& c : path) {
@@ -145,6 +202,16 @@ std::string Lines(const std::vector<std::string>& lines) {
   std::string joined;
   for (const std::string& line : lines) joined += line + "\r\n";
   return joined;
+}
+
+std::string Hex(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : text) {
+    hex.push_back(kDigits[static_cast<unsigned char>(c) >> 4]);
+    hex.push_back(kDigits[static_cast<unsigned char>(c) & 0xF]);
+  }
+  return hex;
 }
 
 std::string Quoted(std::string_view text) {

@@ -33,6 +33,8 @@ class ScopedTempDir {
 
 // Writes `contents` to `path`, creating missing parent directories.
 void WriteFile(const std::string& path, std::string_view contents);
+// The bytes of the file at `path`; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
 // Creates `path` and its missing parents.
 void MakeDirectories(const std::string& path);
 
@@ -59,12 +61,33 @@ struct ToolOptions {
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
                 const ToolOptions& options = {});
 
+// Result of one run of python3.
+struct PythonRun {
+  bool ran = false;  // false when python3 is not there to run (never on Windows)
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+// Runs python3 on the script `script` with `input` as its standard input.
+PythonRun RunPython(std::string_view script, std::string_view input);
+
+// A python3 script that reads a JSON document from standard input, strictly
+// (UTF-8, no repeated keys, no NaN or Infinity, no lone surrogates), and
+// prints each of its scalar values, and each empty array or object, on a
+// line of its own as `path=value` in document order: "modules[0].name=\"A\"",
+// with the value as json.dumps writes it (in ASCII).
+extern const char kFlattenJson[];
+
 // Joins `lines`, each followed by CR LF: the tool's expected output.
 std::string Lines(const std::vector<std::string>& lines);
 
 // `text` in double quotes, with bytes outside printable ASCII shown as \xHH
 // so that NUL and high bytes are visible in failure messages.
 std::string Quoted(std::string_view text);
+
+// `text` in hex, two lower-case digits a byte.
+std::string Hex(std::string_view text);
 
 // `path` with "/" as the system writes it in messages: "\" on Windows.
 std::string NativePath(std::string path);

@@ -1,0 +1,2 @@
+Db*.MOD = ..\db
+*.MOD   = .; ..\app; ..\lib
