@@ -11,8 +11,14 @@ namespace m2order {
 // of characters (the empty run included), "?" for exactly one character, and
 // every other pattern byte for itself, with the letters a-z folded onto A-Z
 // and every other byte (0x80-0xFF included) compared exactly. Characters of
-// the name are never special. Pure; allocates nothing; time at most
-// proportional to the product of the two lengths.
+// the name are never special. Pure; allocates nothing (its stack takes up
+// to 17 KB). Time: one pass over the name for the whole pattern, as each
+// stretch between two stars is looked for only after the stretch before
+// it, with a word operation per name byte for each 64 bytes of the stretch
+// (8 at most), and 2 KB of table set up for each such word of a stretch of
+// more than 8 bytes. Bytes of a stretch beyond its first 512, which only a
+// longer name than the tool builds can hold, are compared anew at each
+// place where the first 512 match.
 bool WildcardMatch(std::string_view name, std::string_view pattern);
 
 // A byte as WildcardMatch compares it: the letters a-z folded onto A-Z,
