@@ -33,23 +33,13 @@ constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
 constexpr std::size_t kParallelWords = 8;
 constexpr std::size_t kParallelBytes = 64 * kParallelWords;
 
-// 0xFF for each byte of `word` other than "?", 0 for each "?".
-std::uint64_t NotWildcardBytes(std::uint64_t word) {
-  // The high bit of each byte of `other` is set where the byte is not "?":
-  // adding 0x7F to its low 7 bits carries into the high bit unless they are
-  // all 0, and no byte carries into the next.
-  const std::uint64_t other = word ^ ('?' * kOnes);
-  const std::uint64_t differs = ((other & ~kHighBits) + (~kHighBits)) | other;
-  return ((differs >> 7) & kOnes) * 0xFF;
-}
-
 // MatchesAt for a segment of a word or more, a word at a time.
 bool MatchesWordByWord(std::string_view window, std::string_view segment) {
   for (std::size_t at = 0; at < segment.size(); at += kWordBytes) {
     const std::uint64_t name = WordAt(window, at);
     const std::uint64_t pattern = WordAt(segment, at);
     if (name != pattern &&
-        ((FoldWord(name) ^ FoldWord(pattern)) & NotWildcardBytes(pattern)) != 0) {
+        ((FoldWord(name) ^ FoldWord(pattern)) & NonWildcardBytes(pattern)) != 0) {
       return false;
     }
   }
