@@ -52,6 +52,12 @@ const std::vector<MatchCase>& MatchCases() {
       {"500 vs 99 x '*a' + '*' + 200 x 'a' + 'b*'", std::string(500, 'a'),
        Repeat("*a", 99) + "*" + std::string(200, 'a') + "b*"},
       {"500 vs 100 x '*aaab'", Repeat("aaab", 125), Repeat("*aaab", 100) + "c"},
+      // A name and a pattern of the hostile trees of hostile_tree.py: a long
+      // stretch that fails only at its end.
+      {"511 vs '*' + 255 x 'A' + 'B0042*.MOD'", std::string(503, 'A') + "0042.MOD",
+       "*" + std::string(255, 'A') + "B0042*.MOD"},
+      {"511 vs '*' + 127 x 'A?' + 'AB0042*.MOD'", std::string(503, 'A') + "0042.MOD",
+       "*" + Repeat("A?", 127) + "AB0042*.MOD"},
   };
   return cases;
 }

@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // Compares PatternSet::FirstMatch with the plain walk over the same patterns.
 //
-// After the first byte, every line (split at LF) is a pattern. The names
-// looked up are made from up to kSources of the lines, spread over the input:
-// each line as it is, and as a name it is likely to match (stars dropped, "?"
-// read as "Q", every other byte kept) in its own letter case and with a-z and
-// A-Z swapped. When the first byte is odd, Finish runs after the first half of
-// the patterns, so that the second half is looked up as patterns added after
-// Finish; otherwise after all of them.
+// Every line (split at LF) is a pattern. The names looked up are made from up
+// to kSources of the lines, spread over the input: each line as it is, and as
+// a name it is likely to match (stars dropped, "?" read as "Q", every other
+// byte kept) in its own letter case and with a-z and A-Z swapped.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,9 +31,7 @@ std::string Instantiated(std::string_view pattern, bool swapCase) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const bool finishHalfway = (data[0] & 1) != 0;
-  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> patterns;
   for (std::size_t start = 0; start <= input.size();) {
     std::size_t end = input.find('\n', start);
@@ -46,11 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   m2order::PatternSet set;
-  for (std::size_t i = 0; i < patterns.size(); ++i) {
-    if (finishHalfway && i == patterns.size() / 2) set.Finish();
-    set.Add(patterns[i]);
-  }
-  if (!finishHalfway) set.Finish();
+  for (const std::string& pattern : patterns) set.Add(pattern);
+  set.Finish();
 
   const std::size_t step = patterns.size() / kSources + 1;
   for (std::size_t i = 0; i < patterns.size(); i += step) {

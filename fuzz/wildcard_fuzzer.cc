@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-// Compares WildcardMatch with a plain recursive matcher.
+// Compares WildcardMatch with a plain reference matcher.
 //
-// The first byte gives the length of the name (taken modulo 13, so at most
-// 12); the name follows, then the pattern. Patterns of any length are
-// matched, but only those of 12 bytes or fewer are compared, so that the
-// reference, exponential at worst, stays fast.
+// The first byte gives the length of the name: its low 7 bits, times 8
+// when its high bit is set, so that names reach past the 512 bytes of a
+// stretch between stars that WildcardMatch searches bit-parallel. The name
+// follows (cut short when the input is), then the pattern.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -12,21 +12,15 @@
 #include "tests/reference_wildcard.h"
 #include "wildcard/wildcard.h"
 
-namespace {
-
-constexpr std::size_t kCompared = 12;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::size_t split =
-      data[0] % (kCompared + 1) < rest.size() ? data[0] % (kCompared + 1) : rest.size();
+  const std::size_t length = (data[0] & 0x7Fu) * ((data[0] & 0x80u) != 0 ? 8 : 1);
+  const std::size_t split = length < rest.size() ? length : rest.size();
   const std::string_view name = rest.substr(0, split);
   const std::string_view pattern = rest.substr(split);
-  const bool matched = m2order::WildcardMatch(name, pattern);
-  if (pattern.size() <= kCompared && matched != m2order::test::ReferenceMatch(name, pattern))
+  if (m2order::WildcardMatch(name, pattern) != m2order::test::ReferenceMatchOnce(name, pattern)) {
     __builtin_trap();
+  }
   return 0;
 }

@@ -4,7 +4,9 @@
 #ifndef M2ORDER_TESTS_REFERENCE_WILDCARD_H_
 #define M2ORDER_TESTS_REFERENCE_WILDCARD_H_
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace m2order::test {
 
@@ -22,6 +24,29 @@ inline bool ReferenceMatch(std::string_view name, std::string_view pattern) {
   if (name.empty()) return false;
   if (pattern[0] != '?' && !SameCharacter(pattern[0], name[0])) return false;
   return ReferenceMatch(name.substr(1), pattern.substr(1));
+}
+
+// ReferenceMatch worked out once for each pair of a name suffix and a
+// pattern suffix, by the same rules: for texts too long for the recursion.
+inline bool ReferenceMatchOnce(std::string_view name, std::string_view pattern) {
+  // matches[i * (name.size() + 1) + j]: pattern from i on matches name from j on.
+  const std::size_t row = name.size() + 1;
+  std::vector<char> matches((pattern.size() + 1) * row, 0);
+  matches[pattern.size() * row + name.size()] = 1;
+  for (std::size_t i = pattern.size(); i-- > 0;) {
+    for (std::size_t j = name.size() + 1; j-- > 0;) {
+      bool match;
+      if (pattern[i] == '*') {
+        match =
+            matches[(i + 1) * row + j] != 0 || (j < name.size() && matches[i * row + j + 1] != 0);
+      } else {
+        match = j < name.size() && (pattern[i] == '?' || SameCharacter(pattern[i], name[j])) &&
+                matches[(i + 1) * row + j + 1] != 0;
+      }
+      matches[i * row + j] = match ? 1 : 0;
+    }
+  }
+  return matches[0] != 0;
 }
 
 }  // namespace m2order::test

@@ -2,7 +2,7 @@
 #include "wildcard/pattern_set.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
 
 #include "text/words.h"
 #include "wildcard/wildcard.h"
@@ -11,20 +11,21 @@
 //
 // Every byte of a pattern other than "*" and "?" must appear in a matching
 // name, letters folded, and a maximal run of them must appear whole. So each
-// pattern with such a run is filed under one piece of it, its literal: up to
-// kLiteralLength bytes of one run. The literals of all patterns make one
-// Aho-Corasick automaton, which reads the name once and reports every
-// literal in it; only the patterns filed under those literals can match.
-// Among the pieces of its runs, a pattern is filed under the one that the
-// fewest other patterns hold (the longer one on a tie, the first weighed on
-// a tie of both), so that a literal many patterns share, like ".MOD", files
-// only the patterns that hold nothing rarer. Before WildcardMatch verifies
-// a candidate, its length bounds and its first and last 8 bytes are
-// compared with the name's, which turns most candidates down in a few
-// instructions, runs of "?" included; and the patterns filed under a
-// literal are passed over kBlock at a time where none of the kBlock can
-// match the name's length, as when many patterns share ".MOD" and differ in
-// how many "?" stand before it.
+// pattern with such a run is filed under one piece of it, its literal: a
+// whole run of up to kLiteralLength bytes, or a window of kLiteralLength
+// bytes of a longer one. The literals of all patterns make one
+// Aho-Corasick automaton (LiteralAutomaton), which reads the name once and
+// reports every literal in it; only the patterns filed under those literals
+// can match. Among the pieces of its runs, a pattern is filed under the one
+// that the fewest other patterns hold (the longer one on a tie, the first
+// weighed on a tie of both), so that a literal many patterns share, like
+// ".MOD", files only the patterns that hold nothing rarer. Before
+// WildcardMatch verifies a candidate, its length bounds, its first and last
+// 8 bytes and the set of bytes it needs are compared with the name's, which
+// turns most candidates down in a few instructions, runs of "?" included;
+// and the patterns filed under a literal are passed over kBlock at a time
+// where none of the kBlock can match the name's length, as when many
+// patterns share ".MOD" and differ in how many "?" stand before it.
 // The lists of the literals found are merged in table order, one cursor per
 // list on a heap, so the first candidate that WildcardMatch accepts is the
 // answer, and no pattern after it is looked at.
@@ -38,26 +39,19 @@
 //
 // So a look-up costs one pass over the name, a few instructions for each
 // pattern before the answer that is filed under a literal found in the name,
-// and WildcardMatch for the few of them that pass the byte comparisons,
-// whatever the size of the table. What is left to a table built against
-// this is many patterns whose literals all appear in the name, in another
-// order or with other bytes between them than the name has: those are
-// verified one by one as the plain walk would, but only those.
+// and WildcardMatch for the few of them that pass the comparisons, whatever
+// the size of the table. What is left to a table built against this is many
+// patterns whose literals and bytes all appear in the name, in another order
+// or with other bytes between them than the name has: those are verified
+// one by one as the plain walk would, but only those, and each in one pass
+// over the name.
 //
-// The automaton keeps the root's edges in a 256-entry array, as dense rows
-// of 256 for up to 8 states per pattern would take 16 MB. Every state other
-// than the root sits in one open-addressing table, in the slot that the
-// edge into it hashes to, beside its links, so that taking an edge reads
-// one slot; and each state notes which bytes (modulo 32) its edges read,
-// which turns most bytes away before the table is probed. The literals are
-// sorted first: then the number of states is known (the distinct prefixes
-// of the sorted texts) and the table is sized once, at most 70 % full, and
-// the states are made one depth at a time, each with its fail link. Memory
-// is the folded patterns, 56 bytes per pattern with a run, and 16 bytes per
-// table slot, about 23 per state, at most 8 states per pattern: for 2047
-// patterns of about 12 bytes, some 6600 states and 270 KB in all. Building
-// counts the pieces in a hash table of their own rather than sorting every
-// piece, and allocates nothing per pattern.
+// Building: Add folds each pattern and takes its shape and its pieces in one
+// pass; Finish drops the copies, files the patterns without a run by length,
+// weighs the pieces (how many patterns hold each), chooses each pattern's
+// literal, builds the automaton over the literals and files the patterns
+// under them. The copies and the pieces are counted in open-addressing
+// tables sized once, and nothing is allocated per pattern but its string.
 //
 // Other designs weighed: a class per pattern shape (exact, prefix, suffix,
 // extension, a required literal, else a plain walk) leaves the mixed shapes
@@ -68,232 +62,231 @@ namespace m2order {
 namespace {
 
 // Longest literal a pattern is filed under. Longer pieces are rarer, but the
-// automaton grows with the literals' length: at most 8 states per pattern.
-constexpr std::size_t kLiteralLength = 8;
+// automaton grows with the literals' length.
+constexpr std::size_t kLiteralLength = LiteralAutomaton::kMaxLength;
 // How many patterns, in filing order, share one length range.
 constexpr std::size_t kBlock = 16;
 // Most pieces weighed per pattern when choosing its literal, so that choosing
 // stays cheap for patterns of thousands of bytes.
 constexpr std::size_t kPiecesWeighed = 32;
+// Literals found in a name that a look-up keeps track of on its stack; a
+// name that holds more takes room from the heap.
+constexpr std::size_t kCursorsOnStack = 64;
 
 bool IsWildcard(char c) { return c == '*' || c == '?'; }
 
-// The first (head) or last (tail) up to 8 bytes of a name, folded, byte j
-// of the window in bits 8j to 8j+7; the tail's window is aligned at the
-// word's top.
-std::uint64_t NameHead(std::string_view name) {
-  std::uint64_t bytes = 0;
-  for (std::size_t j = 0; j < std::min<std::size_t>(8, name.size()); ++j) {
-    bytes |= std::uint64_t{FoldedForMatch(name[j])} << (8 * j);
-  }
-  return bytes;
-}
+// A byte's bit in a set of bytes kept modulo 64.
+std::uint64_t ByteBit(unsigned char byte) { return std::uint64_t{1} << (byte % 64); }
 
-std::uint64_t NameTail(std::string_view name) {
-  std::uint64_t bytes = 0;
-  const std::size_t taken = std::min<std::size_t>(8, name.size());
-  for (std::size_t j = 8 - taken; j < 8; ++j) {
-    bytes |= std::uint64_t{FoldedForMatch(name[name.size() + j - 8])} << (8 * j);
-  }
-  return bytes;
-}
-
-// A window of a pattern packed as NameHead and NameTail pack a name's, with
-// a mask that is 0xFF for each byte of the window other than "?".
+// Up to 8 bytes of a folded pattern, packed from byte `first` of a word on
+// (byte j of the word in bits 8j to 8j+7), with a mask that is 0xFF for
+// each of them other than "?".
 struct Packed {
   std::uint64_t bytes;
   std::uint64_t mask;
 };
 
-// The bytes of `text`, at most 8 of a folded pattern, packed from byte
-// `first` of the word on.
-Packed PackPattern(std::string_view text, std::size_t first) {
+Packed PackPattern(std::string_view window, std::size_t first) {
   std::uint64_t bytes = 0;
-  std::uint64_t mask = 0;
-  for (std::size_t j = 0; j < text.size(); ++j) {
-    bytes |= std::uint64_t{static_cast<unsigned char>(text[j])} << (8 * (first + j));
-    mask |= std::uint64_t{0xFF} << (8 * (first + j));
+  for (std::size_t j = 0; j < window.size(); ++j) {
+    bytes |= std::uint64_t{static_cast<unsigned char>(window[j])} << (8 * (first + j));
   }
-  // The high bit of each byte of `differs` is set where the byte is not
-  // "?": adding 0x7F to its low 7 bits carries into the high bit unless
-  // they are all 0, and no byte carries into the next.
-  const std::uint64_t other = bytes ^ ('?' * kOnes);
-  const std::uint64_t differs = ((other & (0x7F * kOnes)) + 0x7F * kOnes) | other;
-  mask &= ((differs >> 7) & kOnes) * 0xFF;
+  const std::uint64_t taken =
+      window.empty() ? 0 : (~std::uint64_t{0} >> (64 - 8 * window.size())) << (8 * first);
+  const std::uint64_t mask = taken & NonWildcardBytes(bytes);
   return {bytes & mask, mask};
 }
 
-// The odd factor that Shape::Of multiplies its hash by after each byte.
-constexpr std::uint64_t kHashFactor = 0x517CC1B727220A95;
+// An open-addressing table of entry numbers, sized once, at most 70 % full,
+// for entries that the caller keeps and compares.
+class EntryIndex {
+ public:
+  explicit EntryIndex(std::size_t entries) : slots_(entries * 10 / 7 + 1, 0) {}
 
-// Most entries per 100 slots of an open-addressing table.
-constexpr std::size_t kMaxLoadPercent = 70;
+  // The entry with hash `hash` that same(entry) accepts; when there is
+  // none, records `next` as that entry and returns it.
+  template <typename Same>
+  std::uint32_t FindOrAdd(std::uint64_t hash, std::uint32_t next, Same same) {
+    // The high bits of the hash, mixed, scaled to the table.
+    const std::uint64_t mixed = (hash * 0x9E3779B97F4A7C15ull) >> 32;
+    auto slot = static_cast<std::size_t>((mixed * slots_.size()) >> 32);
+    for (; slots_[slot] != 0; slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
+      if (same(slots_[slot] - 1)) return slots_[slot] - 1;
+    }
+    slots_[slot] = next + 1;
+    return next;
+  }
 
-std::size_t SlotsFor(std::size_t entries) { return entries * 100 / kMaxLoadPercent + 1; }
-
-// The slot where an open-addressing table of `slots` slots starts looking
-// for `hash`: the high bits of the hash, mixed, scaled to the table.
-// REQUIRES: slots < 2^32.
-std::size_t HomeSlot(std::uint64_t hash, std::size_t slots) {
-  const std::uint64_t mixed = (hash * 0x9E3779B97F4A7C15ull) >> 32;
-  return static_cast<std::size_t>((mixed * slots) >> 32);
-}
+ private:
+  std::vector<std::uint32_t> slots_;  // entry number + 1; 0 for a free slot
+};
 
 }  // namespace
 
-// What Finish needs to know of a folded pattern, found in one pass over it.
-struct PatternSet::Shape {
-  std::uint32_t pattern;  // its index
-  std::uint64_t hash;     // of its bytes
-  std::size_t stars;
-  std::size_t marks;  // its "?" bytes
-  // How many pieces its runs have: every run of up to kLiteralLength bytes
-  // whole, and every window of kLiteralLength bytes of a longer one.
-  std::size_t pieces;
-  std::size_t headEnd;    // where its first "*" is; its size when it has none
-  std::size_t tailBegin;  // one past its last "*"; 0 when it has none
-
-  static Shape Of(std::uint32_t index, std::string_view pattern) {
-    Shape shape{index, 0, 0, 0, 0, pattern.size(), 0};
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-      const char c = pattern[i];
-      shape.hash = (std::rotl(shape.hash, 5) ^ static_cast<unsigned char>(c)) * kHashFactor;
-      if (c == '*') {
-        if (shape.stars++ == 0) shape.headEnd = i;
-        shape.tailBegin = i + 1;
-        run = 0;
-      } else if (c == '?') {
-        ++shape.marks;
-        run = 0;
-      } else if (++run == 1 || run > kLiteralLength) {
-        ++shape.pieces;
-      }
-    }
-    return shape;
-  }
-};
-
-namespace {
-
-// Calls visit(key, length) for the pieces of the runs of `pattern`, which
-// has `pieces` of them and is folded already, that are weighed: all of them,
-// or kPiecesWeighed spread evenly when there are more. The key holds the
-// piece's bytes from the top byte down, zeros after them, so that ordering
-// by key and length orders the texts.
-template <typename Visit>
-void ForEachWeighedPiece(std::string_view pattern, std::size_t pieces, Visit visit) {
-  const std::size_t taken = std::min(pieces, kPiecesWeighed);
-  std::size_t index = 0;    // of the next piece, among all pieces
-  std::size_t visited = 0;  // the next piece weighed is number visited * pieces / taken
-  std::size_t weighed = 0;  // that number
-  const auto found = [&](std::uint64_t key, std::size_t length) {
-    if (index++ != weighed) return false;
-    visit(key, length);
-    if (++visited == taken) return true;
-    weighed = visited * pieces / taken;
-    return false;
+// How many patterns hold each piece weighed.
+struct PatternSet::Pieces {
+  // distinct[ids[j]]: the piece recorded as pieceKeys_[j] and
+  // pieceLengths_[j], for the pieces of the patterns filed under literals.
+  std::vector<std::uint32_t> ids;
+  struct Distinct {
+    std::uint32_t recorded;  // where it was first recorded, as j above
+    std::uint32_t holders;   // how many patterns hold it
   };
-  std::uint64_t key = 0;
-  std::size_t run = 0;
-  for (const char c : pattern) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (IsWildcard(c)) {
-      if (run > 0 && run < kLiteralLength && found(key, run)) return;
-      key = 0;
-      run = 0;
-      continue;
+  std::vector<Distinct> distinct;
+};
+
+// What a look-up compares candidates with, found once per name.
+class PatternSet::NameSummary {
+ public:
+  explicit NameSummary(std::string_view name) : name_(name) {
+    const std::size_t taken = std::min<std::size_t>(8, name.size());
+    for (std::size_t j = 0; j < taken; ++j) {
+      head_ |= std::uint64_t{FoldedForMatch(name[j])} << (8 * j);
+      tail_ |= std::uint64_t{FoldedForMatch(name[name.size() - taken + j])}
+               << (8 * (8 - taken + j));
     }
-    // A run's first kLiteralLength bytes fill the key from the top; each
-    // further byte moves its window on by one.
-    if (run < kLiteralLength) {
-      key |= std::uint64_t{byte} << (56 - 8 * run);
-    } else {
-      key = key << 8 | byte;
-    }
-    if (++run >= kLiteralLength && found(key, kLiteralLength)) return;
   }
-  if (run > 0 && run < kLiteralLength) found(key, run);
+
+  std::size_t length() const { return name_.size(); }
+  // Its first (head) and last (tail) up to 8 bytes, folded, byte j of the
+  // window in bits 8j to 8j+7; the tail's window is aligned at the word's
+  // top.
+  std::uint64_t head() const { return head_; }
+  std::uint64_t tail() const { return tail_; }
+  // ByteBit of each of its bytes, folded; worked out when first asked for,
+  // as most candidates are turned down before.
+  std::uint64_t bytes() {
+    if (!bytesKnown_) {
+      for (const char c : name_) bytes_ |= ByteBit(FoldedForMatch(c));
+      bytesKnown_ = true;
+    }
+    return bytes_;
+  }
+
+ private:
+  std::string_view name_;
+  std::uint64_t head_ = 0;
+  std::uint64_t tail_ = 0;
+  std::uint64_t bytes_ = 0;
+  bool bytesKnown_ = false;
+};
+
+void PatternSet::Reserve(std::size_t patterns) {
+  patterns_.reserve(patterns);
+  shapes_.reserve(patterns);
 }
-
-// A piece, as weighed for every pattern that holds it.
-struct Piece {
-  std::uint64_t key;      // as ForEachWeighedPiece gives it
-  std::uint32_t holders;  // how many patterns hold it
-  // The last pattern, by its place among the patterns with a run, found to
-  // hold it, so that a pattern that holds it twice counts once.
-  std::uint32_t lastHolder : 24;
-  std::uint32_t length : 8;
-};
-static_assert(PatternSet::kMaxPatterns <= std::uint32_t{1} << 24, "lastHolder is too narrow");
-
-// A chosen literal, ordered as its text.
-struct Literal {
-  std::uint64_t key;
-  std::uint32_t length;
-  std::uint32_t piece;  // its place among the distinct pieces
-  bool operator<(const Literal& other) const {
-    return key != other.key ? key < other.key : length < other.length;
-  }
-};
-
-// The trie edge into a state, as State::edge holds it.
-std::uint32_t EdgeKey(std::uint32_t parent, unsigned char c) { return (parent << 8 | c) + 1; }
-
-// Byte c's bit in State::childBytes.
-std::uint32_t ChildBit(unsigned char c) { return std::uint32_t{1} << (c % 32); }
-
-}  // namespace
 
 void PatternSet::Add(std::string_view pattern) {
   // Each pattern in a string of its own: one string for all would, while
   // it grows, hold twice the patterns for a moment.
   // It is copied whole and then folded in place, as that writes each byte
-  // without checking the string's room.
+  // without checking the string's room; its shape and its pieces are taken
+  // on the way.
   std::string& stored = patterns_.emplace_back(pattern);
+  Shape& shape = shapes_.emplace_back();
+  shape.firstPiece = pieceKeys_.size();
   char* const text = stored.data();
   std::size_t kept = 0;
-  char previous = '\0';
+  std::size_t stars = 0;
+  std::size_t headEnd = pattern.size();  // where the first "*" is
+  std::size_t tailBegin = 0;             // one past the last "*"
+  // The run so far: its length, and its last kLiteralLength bytes at most,
+  // from the top byte of the key down.
+  std::uint64_t key = 0;
+  std::size_t run = 0;
+  const auto endRun = [&] {
+    if (run > 0 && run < kLiteralLength) RecordPiece(key, run);
+    key = 0;
+    run = 0;
+  };
   for (const char c : pattern) {
-    if (c == '*' && previous == '*') continue;
-    text[kept++] = static_cast<char>(FoldedForMatch(c));
-    previous = c;
+    if (IsWildcard(c)) {
+      if (c == '*') {
+        if (kept > 0 && text[kept - 1] == '*') continue;
+        if (stars++ == 0) headEnd = kept;
+        tailBegin = kept + 1;
+      }
+      endRun();
+      text[kept++] = c;
+      continue;
+    }
+    // A run's first kLiteralLength bytes fill the key from the top; each
+    // further byte moves its window on by one.
+    const unsigned char byte = FoldedForMatch(c);
+    shape.needs |= ByteBit(byte);
+    key = run < kLiteralLength ? key | std::uint64_t{byte} << (56 - 8 * run) : key << 8 | byte;
+    if (++run >= kLiteralLength) RecordPiece(key, kLiteralLength);
+    text[kept++] = static_cast<char>(byte);
   }
+  endRun();
   stored.resize(kept);
+  shape.pieces = ThinPieces(shape.firstPiece);
+  shape.fixed = kept - stars;
+  shape.star = stars > 0;
+  shape.headLength = static_cast<std::uint8_t>(std::min<std::size_t>(8, std::min(headEnd, kept)));
+  shape.tailLength = static_cast<std::uint8_t>(std::min<std::size_t>(8, kept - tailBegin));
 }
 
-std::string_view PatternSet::Pattern(std::size_t i) const { return patterns_[i]; }
+void PatternSet::RecordPiece(std::uint64_t key, std::size_t length) {
+  // A run of one byte repeated, or of one piece between "?", gives the same
+  // piece over and over: it is recorded once.
+  if (pieceKeys_.size() > shapes_.back().firstPiece && pieceKeys_.back() == key &&
+      pieceLengths_.back() == length) {
+    return;
+  }
+  pieceKeys_.push_back(key);
+  pieceLengths_.push_back(static_cast<std::uint8_t>(length));
+}
+
+std::uint8_t PatternSet::ThinPieces(std::size_t first) {
+  const std::size_t pieces = pieceKeys_.size() - first;
+  if (pieces <= kPiecesWeighed) return static_cast<std::uint8_t>(pieces);
+  // Piece v * (pieces - 1) / (kPiecesWeighed - 1) of them becomes piece v:
+  // the first, the last and those evenly between.
+  for (std::size_t v = 1; v < kPiecesWeighed; ++v) {
+    const std::size_t from = first + v * (pieces - 1) / (kPiecesWeighed - 1);
+    pieceKeys_[first + v] = pieceKeys_[from];
+    pieceLengths_[first + v] = pieceLengths_[from];
+  }
+  pieceKeys_.resize(first + kPiecesWeighed);
+  pieceLengths_.resize(first + kPiecesWeighed);
+  return kPiecesWeighed;
+}
 
 void PatternSet::Finish() {
-  const auto count = static_cast<std::uint32_t>(size());
-  indexed_ = count;
+  const std::vector<std::uint32_t> keyed = SortOut();
+  std::vector<std::uint32_t> literalOf;
+  const std::vector<LiteralAutomaton::Literal> literals =
+      ChooseLiterals(keyed, WeighPieces(keyed), &literalOf);
+  automaton_.Build(literals);
+  FilePatterns(keyed, literalOf, literals.size());
+  shapes_ = {};
+  pieceKeys_ = {};
+  pieceLengths_ = {};
+}
 
-  // Sort the patterns out: copies of earlier ones, those without a run
-  // (noted by length), and the others. firstOfText is an open-addressing
-  // table of the first pattern of each text, by index + 1, 0 marking a free
-  // slot.
-  std::vector<std::uint32_t> firstOfText(SlotsFor(count), 0);
+// Drops the copies of earlier patterns; files those without a run in
+// byLength_; returns the others, which are filed under literals.
+std::vector<std::uint32_t> PatternSet::SortOut() {
+  const auto count = static_cast<std::uint32_t>(size());
+  EntryIndex texts(count);
   std::vector<std::uint32_t> exactLength;    // [n]: first "?"-only pattern of length n
   std::vector<std::uint32_t> atLeastLength;  // [n]: first of n "?" and some "*"
-  std::vector<Shape> withRun;
+  std::vector<std::uint32_t> keyed;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::string_view pattern = Pattern(i);
-    const Shape shape = Shape::Of(i, pattern);
-    std::size_t slot = HomeSlot(shape.hash, firstOfText.size());
-    while (firstOfText[slot] != 0 && Pattern(firstOfText[slot] - 1) != pattern) {
-      if (++slot == firstOfText.size()) slot = 0;
+    const auto same = [&](std::uint32_t earlier) { return Pattern(earlier) == pattern; };
+    if (texts.FindOrAdd(HashWords(pattern), i, same) != i) continue;
+    const Shape& shape = shapes_[i];
+    if (shape.pieces > 0) {
+      keyed.push_back(i);
+      continue;
     }
-    if (firstOfText[slot] != 0) continue;
-    firstOfText[slot] = i + 1;
-    if (shape.pieces == 0) {
-      std::vector<std::uint32_t>& byFixed = shape.stars == 0 ? exactLength : atLeastLength;
-      if (byFixed.size() <= shape.marks) byFixed.resize(shape.marks + 1, count);
-      byFixed[shape.marks] = std::min(byFixed[shape.marks], i);
-    } else {
-      withRun.push_back(shape);
-    }
+    // Its bytes other than "*" are all "?".
+    std::vector<std::uint32_t>& byMarks = shape.star ? atLeastLength : exactLength;
+    if (byMarks.size() <= shape.fixed) byMarks.resize(shape.fixed + 1, count);
+    byMarks[shape.fixed] = std::min(byMarks[shape.fixed], i);
   }
-  firstOfText = {};
 
   byLength_.assign(std::max(exactLength.size(), atLeastLength.size()) + 1, count);
   std::uint32_t shortEnough = count;  // first star pattern that the current length satisfies
@@ -301,256 +294,182 @@ void PatternSet::Finish() {
     if (n < atLeastLength.size()) shortEnough = std::min(shortEnough, atLeastLength[n]);
     byLength_[n] = std::min(shortEnough, n < exactLength.size() ? exactLength[n] : count);
   }
-
-  BuildKeyed(withRun);
+  return keyed;
 }
 
-void PatternSet::BuildKeyed(const std::vector<Shape>& withRun) {
-  // The distinct pieces weighed, counted in an open-addressing table of
-  // their places + 1 (0 marking a free slot) sized for every piece weighed;
-  // held[heldEnds[h - 1]] to held[heldEnds[h] - 1] are the pieces of the
-  // h-th pattern with a run, by place.
-  std::size_t weighed = 0;
-  for (const Shape& shape : withRun) weighed += std::min(shape.pieces, kPiecesWeighed);
-  std::vector<std::uint32_t> slots(SlotsFor(weighed), 0);
-  std::vector<Piece> pieces;
-  std::vector<std::uint32_t> held;
-  std::vector<std::uint32_t> heldEnds;
-  pieces.reserve(weighed);
-  held.reserve(weighed);
-  heldEnds.reserve(withRun.size());
-  for (std::uint32_t holder = 0; holder < withRun.size(); ++holder) {
-    ForEachWeighedPiece(Pattern(withRun[holder].pattern), withRun[holder].pieces,
-                        [&](std::uint64_t key, std::size_t length) {
-                          std::size_t slot = HomeSlot(key ^ length, slots.size());
-                          for (; slots[slot] != 0; slot = slot + 1 == slots.size() ? 0 : slot + 1) {
-                            Piece& piece = pieces[slots[slot] - 1];
-                            if (piece.key != key || piece.length != length) continue;
-                            if (piece.lastHolder != holder) {
-                              ++piece.holders;
-                              piece.lastHolder = holder;
-                              held.push_back(slots[slot] - 1);
-                            }
-                            return;
-                          }
-                          pieces.push_back({key, 1, holder, static_cast<std::uint32_t>(length)});
-                          slots[slot] = static_cast<std::uint32_t>(pieces.size());
-                          held.push_back(static_cast<std::uint32_t>(pieces.size() - 1));
-                        });
-    heldEnds.push_back(static_cast<std::uint32_t>(held.size()));
-  }
-  slots = {};
-
-  // Each pattern's literal: the piece of it that the fewest patterns hold,
-  // the longer one on a tie, the first weighed on a tie of both.
-  std::vector<std::uint32_t> chosen(withRun.size());
-  for (std::size_t holder = 0, begin = 0; holder < withRun.size(); begin = heldEnds[holder++]) {
-    std::uint32_t best = held[begin];
-    for (std::size_t j = begin + 1; j < heldEnds[holder]; ++j) {
-      const Piece& piece = pieces[held[j]];
-      if (piece.holders < pieces[best].holders ||
-          (piece.holders == pieces[best].holders && piece.length > pieces[best].length)) {
-        best = held[j];
+// Counts, for each piece weighed, how many of the `keyed` patterns hold it.
+PatternSet::Pieces PatternSet::WeighPieces(const std::vector<std::uint32_t>& keyed) const {
+  Pieces pieces;
+  pieces.ids.resize(pieceKeys_.size());
+  pieces.distinct.reserve(pieceKeys_.size());
+  EntryIndex index(pieceKeys_.size());
+  for (const std::uint32_t pattern : keyed) {
+    const std::size_t first = shapes_[pattern].firstPiece;
+    const std::size_t end = first + shapes_[pattern].pieces;
+    for (std::size_t j = first; j < end; ++j) {
+      const std::uint64_t key = pieceKeys_[j];
+      const std::uint8_t length = pieceLengths_[j];
+      const auto next = static_cast<std::uint32_t>(pieces.distinct.size());
+      const auto same = [&](std::uint32_t d) {
+        const std::uint32_t recorded = pieces.distinct[d].recorded;
+        return pieceKeys_[recorded] == key && pieceLengths_[recorded] == length;
+      };
+      const std::uint32_t id = index.FindOrAdd(key ^ length, next, same);
+      if (id == next) pieces.distinct.push_back({static_cast<std::uint32_t>(j), 0});
+      pieces.ids[j] = id;
+      // A pattern that holds a piece twice counts once.
+      const auto begin = pieces.ids.begin();
+      if (std::find(begin + static_cast<std::ptrdiff_t>(first),
+                    begin + static_cast<std::ptrdiff_t>(j),
+                    id) == begin + static_cast<std::ptrdiff_t>(j)) {
+        ++pieces.distinct[id].holders;
       }
     }
-    chosen[holder] = best;
   }
-  held = {};
-  heldEnds = {};
+  return pieces;
+}
 
-  // The distinct literals in the order of their texts, each with how many
-  // leading bytes it shares with the one before it.
+// Chooses each keyed pattern's literal: the piece of it that the fewest
+// patterns hold, the longer one on a tie, the first weighed on a tie of
+// both. Returns the distinct literals and sets (*literalOf)[h] to the
+// number of the h-th keyed pattern's.
+std::vector<LiteralAutomaton::Literal> PatternSet::ChooseLiterals(
+    const std::vector<std::uint32_t>& keyed, const Pieces& pieces,
+    std::vector<std::uint32_t>* literalOf) const {
   constexpr std::uint32_t kUnnumbered = UINT32_MAX;
-  std::vector<std::uint32_t> literalOfPiece(pieces.size(), kUnnumbered);
-  std::vector<Literal> literals;
-  for (const std::uint32_t piece : chosen) {
-    if (literalOfPiece[piece] == kUnnumbered) {
-      literalOfPiece[piece] = 0;
-      literals.push_back({pieces[piece].key, pieces[piece].length, piece});
+  std::vector<std::uint32_t> literalOfPiece(pieces.distinct.size(), kUnnumbered);
+  std::vector<LiteralAutomaton::Literal> literals;
+  literalOf->resize(keyed.size());
+  for (std::size_t holder = 0; holder < keyed.size(); ++holder) {
+    const std::size_t first = shapes_[keyed[holder]].firstPiece;
+    const std::size_t end = first + shapes_[keyed[holder]].pieces;
+    std::size_t best = first;
+    for (std::size_t j = first + 1; j < end; ++j) {
+      const std::uint32_t holders = pieces.distinct[pieces.ids[j]].holders;
+      const std::uint32_t bestHolders = pieces.distinct[pieces.ids[best]].holders;
+      if (holders < bestHolders ||
+          (holders == bestHolders && pieceLengths_[j] > pieceLengths_[best])) {
+        best = j;
+      }
     }
-  }
-  std::sort(literals.begin(), literals.end());
-  std::vector<unsigned char> shared(literals.size(), 0);
-  std::size_t edges = 0;
-  for (std::size_t k = 0; k < literals.size(); ++k) {
-    if (k > 0) {
-      const auto common =
-          static_cast<std::size_t>(std::countl_zero(literals[k].key ^ literals[k - 1].key) / 8);
-      shared[k] = static_cast<unsigned char>(
-          std::min({common, std::size_t{literals[k].length}, std::size_t{literals[k - 1].length}}));
+    std::uint32_t& literal = literalOfPiece[pieces.ids[best]];
+    if (literal == kUnnumbered) {
+      literal = static_cast<std::uint32_t>(literals.size());
+      literals.push_back({pieceKeys_[best], pieceLengths_[best]});
     }
-    edges += literals[k].length - shared[k];
+    (*literalOf)[holder] = literal;
   }
+  return literals;
+}
 
-  // The automaton, one depth after the other, as each state's links lead to
-  // shallower ones; a trie state is made once, for the first literal that
-  // reaches it, and literals are numbered in the order their states are made.
-  states_.assign(SlotsFor(edges), {0, 0, 0, 0});
-  rootChild_.fill(0);
-  nextOutput_.assign(literals.size(), 0);
-  std::vector<std::uint32_t> reached(literals.size(), 0);  // literal k's state at this depth
-  std::uint32_t numbered = 0;
-  for (std::uint32_t depth = 1; depth <= kLiteralLength; ++depth) {
-    for (std::size_t k = 0; k < literals.size(); ++k) {
-      const Literal& literal = literals[k];
-      if (literal.length < depth) continue;
-      if (shared[k] >= depth) {
-        reached[k] = reached[k - 1];
-        continue;
-      }
-      const auto c = static_cast<unsigned char>(literal.key >> (64 - 8 * depth));
-      const std::uint32_t parent = reached[k];
-      const std::uint32_t edge = EdgeKey(parent, c);
-      std::size_t slot = HomeSlot(edge, states_.size());
-      while (states_[slot].edge != 0) slot = slot + 1 == states_.size() ? 0 : slot + 1;
-      const auto state = static_cast<std::uint32_t>(slot + 1);
-      std::uint32_t fail = 0;
-      if (parent == 0) {
-        rootChild_[c] = state;
-      } else {
-        states_[parent - 1].childBytes |= ChildBit(c);
-        std::uint32_t shorter = states_[parent - 1].fail;
-        while (shorter != 0 && Child(shorter, c) == 0) shorter = states_[shorter - 1].fail;
-        fail = Child(shorter, c);
-      }
-      const std::uint32_t failOutput = fail == 0 ? 0 : states_[fail - 1].output;
-      std::uint32_t output = failOutput;
-      if (literal.length == depth) {
-        literalOfPiece[literal.piece] = numbered;
-        nextOutput_[numbered] = failOutput;
-        output = ++numbered;
-      }
-      states_[slot] = {edge, fail, output, 0};
-      reached[k] = state;
-    }
-  }
-
-  // File each pattern under its literal, in table order.
-  literalStarts_.assign(literals.size() + 1, 0);
-  for (const std::uint32_t piece : chosen) ++literalStarts_[literalOfPiece[piece] + 1];
+// Files each keyed pattern under its literal, in table order.
+void PatternSet::FilePatterns(const std::vector<std::uint32_t>& keyed,
+                              const std::vector<std::uint32_t>& literalOf, std::size_t literals) {
+  literalStarts_.assign(literals + 1, 0);
+  for (const std::uint32_t literal : literalOf) ++literalStarts_[literal + 1];
   for (std::size_t k = 1; k < literalStarts_.size(); ++k) {
     literalStarts_[k] += literalStarts_[k - 1];
   }
-  keyed_.resize(withRun.size());
+  candidates_.resize(keyed.size());
   std::vector<std::uint32_t> next(literalStarts_.begin(), literalStarts_.end() - 1);
-  for (std::size_t holder = 0; holder < withRun.size(); ++holder) {
-    const Shape& shape = withRun[holder];
-    const std::string_view pattern = Pattern(shape.pattern);
-    const std::size_t fixed = pattern.size() - shape.stars;
-    const std::size_t headLength = std::min<std::size_t>(8, shape.headEnd);
-    const std::size_t tailLength = std::min<std::size_t>(8, pattern.size() - shape.tailBegin);
-    const Packed head = PackPattern(pattern.substr(0, headLength), 0);
-    const Packed tail = PackPattern(pattern.substr(pattern.size() - tailLength), 8 - tailLength);
-    Keyed& keyed = keyed_[next[literalOfPiece[chosen[holder]]]++];
-    keyed.pattern = shape.pattern;
-    keyed.lengths = {fixed, shape.stars > 0 ? SIZE_MAX : fixed};
-    keyed.headBytes = head.bytes;
-    keyed.headMask = head.mask;
-    keyed.tailBytes = tail.bytes;
-    keyed.tailMask = tail.mask;
+  for (std::size_t holder = 0; holder < keyed.size(); ++holder) {
+    candidates_[next[literalOf[holder]]++] = Filed(keyed[holder]);
   }
-  blockLengths_.assign(keyed_.size() / kBlock, {SIZE_MAX, 0});
+  blockLengths_.assign(candidates_.size() / kBlock, {SIZE_MAX, 0});
   for (std::size_t j = 0; j < blockLengths_.size() * kBlock; ++j) {
     LengthRange& block = blockLengths_[j / kBlock];
-    block.minLength = std::min(block.minLength, keyed_[j].lengths.minLength);
-    block.maxLength = std::max(block.maxLength, keyed_[j].lengths.maxLength);
+    block.shortest = std::min(block.shortest, candidates_[j].fixed);
+    block.longest = std::max(block.longest, candidates_[j].star ? SIZE_MAX : candidates_[j].fixed);
   }
 }
 
-std::uint32_t PatternSet::Child(std::uint32_t state, unsigned char c) const {
-  if (state == 0) return rootChild_[c];
-  if ((states_[state - 1].childBytes & ChildBit(c)) == 0) return 0;
-  const std::uint32_t edge = EdgeKey(state, c);
-  for (std::size_t slot = HomeSlot(edge, states_.size());;) {
-    if (states_[slot].edge == edge) return static_cast<std::uint32_t>(slot + 1);
-    if (states_[slot].edge == 0) return 0;
-    slot = slot + 1 == states_.size() ? 0 : slot + 1;
-  }
+PatternSet::Candidate PatternSet::Filed(std::uint32_t pattern) const {
+  const std::string_view text = Pattern(pattern);
+  const Shape& shape = shapes_[pattern];
+  const Packed head = PackPattern(text.substr(0, shape.headLength), 0);
+  const Packed tail =
+      PackPattern(text.substr(text.size() - shape.tailLength), std::size_t{8} - shape.tailLength);
+  return {head.bytes,  head.mask,   tail.bytes, tail.mask,
+          shape.needs, shape.fixed, pattern,    shape.star};
 }
 
 std::size_t PatternSet::FirstMatch(std::string_view name) const {
-  std::size_t best = indexed_;
-  if (!byLength_.empty()) best = byLength_[std::min(name.size(), byLength_.size() - 1)];
+  const std::size_t best = byLength_[std::min(name.size(), byLength_.size() - 1)];
+  std::array<Cursor, kCursorsOnStack> room;
+  const std::size_t found = FindLiterals(name, best, room);
+  if (found <= room.size()) return MergeCandidates(name, best, std::span(room.data(), found));
+  // A name that holds very many literals: they are found again into room
+  // for all of them.
+  std::vector<Cursor> more(found);
+  return MergeCandidates(name, best, std::span(more.data(), FindLiterals(name, best, more)));
+}
 
-  if (!keyed_.empty()) {
-    // The literals in the name, then a cursor into the patterns filed under
-    // each, as a heap on the cursors' patterns; kept from call to call so
-    // that a look-up allocates nothing once they have grown.
-    struct Cursor {
-      std::uint32_t pattern;  // keyed_[at].pattern
-      std::uint32_t at;
-      std::uint32_t end;
-    };
-    thread_local std::vector<std::uint32_t> found;
-    thread_local std::vector<Cursor> cursors;
-    found.clear();
-    cursors.clear();
-    std::uint32_t state = 0;
-    for (const char c : name) {
-      const unsigned char byte = FoldedForMatch(c);
-      for (;;) {
-        const std::uint32_t child = Child(state, byte);
-        if (child != 0 || state == 0) {
-          state = child;
-          break;
-        }
-        state = states_[state - 1].fail;
-      }
-      if (state == 0) continue;
-      for (std::uint32_t output = states_[state - 1].output; output != 0;
-           output = nextOutput_[output - 1]) {
-        found.push_back(output - 1);
-      }
+std::size_t PatternSet::FindLiterals(std::string_view name, std::size_t best,
+                                     std::span<Cursor> cursors) const {
+  std::size_t found = 0;
+  automaton_.ForEachMatch(name, [&](std::uint32_t literal) {
+    const std::uint32_t first = literalStarts_[literal];
+    if (candidates_[first].pattern >= best) return;
+    if (found < cursors.size()) {
+      cursors[found] = {candidates_[first].pattern, first, literalStarts_[literal + 1]};
     }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (const std::uint32_t literal : found) {
-      const std::uint32_t first = literalStarts_[literal];
-      if (keyed_[first].pattern < best) {
-        cursors.push_back({keyed_[first].pattern, first, literalStarts_[literal + 1]});
-      }
-    }
+    ++found;
+  });
+  if (found > cursors.size()) return found;
+  // A literal found twice gives two cursors alike. As each pattern is filed
+  // under one literal, the cursors' first patterns tell the literals apart.
+  const auto end = cursors.begin() + static_cast<std::ptrdiff_t>(found);
+  std::sort(cursors.begin(), end,
+            [](const Cursor& a, const Cursor& b) { return a.pattern < b.pattern; });
+  const auto alike = [](const Cursor& a, const Cursor& b) { return a.pattern == b.pattern; };
+  return static_cast<std::size_t>(std::unique(cursors.begin(), end, alike) - cursors.begin());
+}
 
-    // The candidates in table order, merged from the literals' lists, up to
-    // the first that matches or the answer found by length.
-    const auto later = [](const Cursor& a, const Cursor& b) { return a.pattern > b.pattern; };
-    std::make_heap(cursors.begin(), cursors.end(), later);
-    const std::uint64_t head = NameHead(name);
-    const std::uint64_t tail = NameTail(name);
-    while (!cursors.empty() && cursors.front().pattern < best) {
-      std::pop_heap(cursors.begin(), cursors.end(), later);
-      Cursor& cursor = cursors.back();
-      // The run of this list that comes before every other list's next
-      // pattern is walked without the heap.
-      const std::size_t limit =
-          cursors.size() > 1 ? std::min<std::size_t>(best, cursors.front().pattern) : best;
-      do {
-        const Keyed& keyed = keyed_[cursor.at];
-        if (cursor.at % kBlock == 0 && cursor.at + kBlock <= cursor.end &&
-            !blockLengths_[cursor.at / kBlock].Holds(name.size())) {
+std::size_t PatternSet::MergeCandidates(std::string_view name, std::size_t best,
+                                        std::span<Cursor> cursors) const {
+  // In the order of their patterns, the cursors make a heap already, the
+  // earliest on top; the lists not yet walked to their ends are
+  // cursors[0] to cursors[live - 1].
+  const auto later = [](const Cursor& a, const Cursor& b) { return a.pattern > b.pattern; };
+  std::size_t live = cursors.size();
+  NameSummary summary(name);
+  while (live > 0 && cursors[0].pattern < best) {
+    const auto heapEnd = cursors.begin() + static_cast<std::ptrdiff_t>(live);
+    std::pop_heap(cursors.begin(), heapEnd, later);
+    Cursor& cursor = cursors[live - 1];
+    // The run of this list that comes before every other list's next
+    // pattern is walked without the heap.
+    const std::size_t limit = live > 1 ? std::min<std::size_t>(best, cursors[0].pattern) : best;
+    do {
+      if (cursor.at % kBlock == 0 && cursor.at + kBlock <= cursor.end) {
+        const LengthRange& block = blockLengths_[cursor.at / kBlock];
+        if (name.size() < block.shortest || name.size() > block.longest) {
           cursor.at += kBlock;
           continue;
         }
-        if (keyed.lengths.Holds(name.size()) && (head & keyed.headMask) == keyed.headBytes &&
-            (tail & keyed.tailMask) == keyed.tailBytes &&
-            WildcardMatch(name, Pattern(keyed.pattern))) {
-          return keyed.pattern;
-        }
-        ++cursor.at;
-      } while (cursor.at < cursor.end && keyed_[cursor.at].pattern < limit);
-      if (cursor.at < cursor.end) {
-        cursor.pattern = keyed_[cursor.at].pattern;
-        std::push_heap(cursors.begin(), cursors.end(), later);
-      } else {
-        cursors.pop_back();
       }
+      const Candidate& candidate = candidates_[cursor.at];
+      if (Admits(candidate, summary) && WildcardMatch(name, Pattern(candidate.pattern))) {
+        return candidate.pattern;
+      }
+      ++cursor.at;
+    } while (cursor.at < cursor.end && candidates_[cursor.at].pattern < limit);
+    if (cursor.at < cursor.end) {
+      cursor.pattern = candidates_[cursor.at].pattern;
+      std::push_heap(cursors.begin(), heapEnd, later);
+    } else {
+      --live;
     }
   }
-  if (best < indexed_) return best;
-  for (std::size_t i = indexed_; i < size(); ++i) {
-    if (WildcardMatch(name, Pattern(i))) return i;
-  }
-  return size();
+  return best;
+}
+
+bool PatternSet::Admits(const Candidate& candidate, NameSummary& summary) {
+  const std::size_t length = summary.length();
+  return (candidate.star ? length >= candidate.fixed : length == candidate.fixed) &&
+         (summary.head() & candidate.headMask) == candidate.headBytes &&
+         (summary.tail() & candidate.tailMask) == candidate.tailBytes &&
+         (candidate.needs & ~summary.bytes()) == 0;
 }
 
 }  // namespace m2order

@@ -3,12 +3,14 @@
 #ifndef M2ORDER_WILDCARD_PATTERN_SET_H_
 #define M2ORDER_WILDCARD_PATTERN_SET_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "wildcard/literal_automaton.h"
 
 namespace m2order {
 
@@ -19,108 +21,135 @@ namespace m2order {
 // only on the name's length and on how many of those patterns come before
 // the answer.
 //
-// Usage: Add every pattern, call Finish, then call FirstMatch as often as
-// needed. FirstMatch changes nothing and may run on several threads at once.
+// Usage: Add every pattern, call Finish once, then call FirstMatch as often
+// as needed. FirstMatch changes nothing and may run on several threads at
+// once.
 class PatternSet {
  public:
-  // Most patterns a set holds: the automaton numbers its states in 32 bits,
-  // each with room for a byte beside it.
-  static constexpr std::size_t kMaxPatterns = std::size_t{1} << 20;
-
   // Appends a copy of `pattern` (any bytes; "*" and "?" are the wildcards).
-  // REQUIRES: size() < kMaxPatterns.
+  // REQUIRES: Finish has not been called.
   void Add(std::string_view pattern);
 
   // Sets room aside for `patterns` patterns in all, as vector::reserve does.
-  void Reserve(std::size_t patterns) { patterns_.reserve(patterns); }
+  void Reserve(std::size_t patterns);
 
-  // Builds the look-up structures over every pattern added so far; called
-  // again after further Adds, builds them anew.
+  // Builds the look-up structures over the patterns added.
+  // REQUIRES: called once, after the last Add.
   void Finish();
 
   std::size_t size() const { return patterns_.size(); }
 
   // The index of the first pattern, in the order added, that `name` matches
   // by WildcardMatch; size() when none does. Any name length is accepted.
-  // Patterns added since the last Finish are still found, but tried one by
-  // one after the others.
+  // REQUIRES: Finish has been called.
   std::size_t FirstMatch(std::string_view name) const;
 
  private:
-  // Name lengths from minLength to maxLength.
-  struct LengthRange {
-    std::size_t minLength;
-    std::size_t maxLength;
-    bool Holds(std::size_t length) const { return length >= minLength && length <= maxLength; }
-  };
-
-  // A pattern that holds a literal byte, filed under one literal of it.
-  struct Keyed {
-    std::uint32_t pattern;  // its index
-    LengthRange lengths;    // the name lengths it can match
+  // A pattern filed under its literal, with what turns most names away
+  // before WildcardMatch is asked.
+  struct Candidate {
     // Its first and last up to 8 bytes, packed as a name's are (see
-    // NameHead and NameTail): the name's, and-ed with the mask, must give
+    // NameSummary in the .cc): the name's, and-ed with the mask, must give
     // these bytes.
     std::uint64_t headBytes;
     std::uint64_t headMask;
     std::uint64_t tailBytes;
     std::uint64_t tailMask;
+    // Bit b % 64 set for each byte b other than a wildcard: a name must
+    // hold them all.
+    std::uint64_t needs;
+    std::size_t fixed;      // its bytes other than "*": the shortest name it matches
+    std::uint32_t pattern;  // its index
+    bool star;              // it holds a "*", so longer names match it too
   };
 
-  // A state of the automaton that finds the literals in a name, other than
-  // the root. A state is numbered by its slot in states_ plus one, the root
-  // being 0; the slot is that of the trie edge that leads to it.
-  struct State {
-    // (parent state << 8 | byte) + 1 of the edge that leads here; 0 marks a
-    // free slot.
-    std::uint32_t edge;
-    std::uint32_t fail;  // the longest proper suffix of this state's text that is a state
-    // The longest literal that ends this state's text, as its number + 1; 0
-    // when none does.
-    std::uint32_t output;
-    // Bit c % 32 set for each byte c of an edge out of this state, so that
-    // most bytes without an edge are turned down before the table is probed.
-    std::uint32_t childBytes;
+  // What Add measures of a pattern as it folds it.
+  struct Shape {
+    std::uint64_t needs = 0;  // as Candidate::needs
+    std::size_t fixed = 0;    // as Candidate::fixed
+    // Its pieces weighed (see the .cc) are pieceKeys_[firstPiece] to
+    // pieceKeys_[firstPiece + pieces - 1]; it has none when it holds only
+    // "*" and "?".
+    std::size_t firstPiece = 0;
+    std::uint8_t pieces = 0;
+    std::uint8_t headLength = 0;  // its bytes before the first "*", up to 8
+    std::uint8_t tailLength = 0;  // its bytes after the last "*", up to 8
+    bool star = false;
   };
 
-  std::string_view Pattern(std::size_t i) const;
-  // The state after `state` reads byte `c` along a trie edge; 0 when there
-  // is no such edge (no edge leads back to the root).
-  std::uint32_t Child(std::uint32_t state, unsigned char c) const;
-  // What Finish measures of a pattern (see the .cc).
-  struct Shape;
-  // Sorts the patterns with a run into keyed_, each under its chosen literal
-  // (see the .cc), and builds the automaton over those literals.
-  void BuildKeyed(const std::vector<Shape>& withRun);
+  // A literal found in a name: the candidates filed under it from
+  // candidates_[at] to candidates_[end - 1], the next of them `pattern`.
+  struct Cursor {
+    std::uint32_t pattern;
+    std::uint32_t at;
+    std::uint32_t end;
+  };
+
+  // What Finish learns of the pieces of the patterns, and what a look-up
+  // learns of a name (see the .cc).
+  struct Pieces;
+  class NameSummary;
+
+  std::string_view Pattern(std::size_t i) const { return patterns_[i]; }
+
+  // For Add: records a piece of the pattern being added unless it is the
+  // one recorded last; keeps the pieces of it from `first` on that are
+  // weighed, returning their number.
+  void RecordPiece(std::uint64_t key, std::size_t length);
+  std::uint8_t ThinPieces(std::size_t first);
+
+  // The steps of Finish, in order (see the .cc).
+  std::vector<std::uint32_t> SortOut();
+  Pieces WeighPieces(const std::vector<std::uint32_t>& keyed) const;
+  std::vector<LiteralAutomaton::Literal> ChooseLiterals(
+      const std::vector<std::uint32_t>& keyed, const Pieces& pieces,
+      std::vector<std::uint32_t>* literalOf) const;
+  void FilePatterns(const std::vector<std::uint32_t>& keyed,
+                    const std::vector<std::uint32_t>& literalOf, std::size_t literals);
+  Candidate Filed(std::uint32_t pattern) const;
+
+  // The steps of FirstMatch. FindLiterals puts the cursors of the literals
+  // in `name` whose first candidate comes before `best` into `cursors`, in
+  // table order, and returns their number; when they do not fit, it returns
+  // how many it found, more than fit. MergeCandidates gives the first of
+  // their candidates that `name` matches if it comes before `best`, else
+  // `best`.
+  std::size_t FindLiterals(std::string_view name, std::size_t best,
+                           std::span<Cursor> cursors) const;
+  std::size_t MergeCandidates(std::string_view name, std::size_t best,
+                              std::span<Cursor> cursors) const;
+  // Whether the name that `summary` describes can match `candidate` at all.
+  static bool Admits(const Candidate& candidate, NameSummary& summary);
 
   // The patterns, each with letters folded and runs of "*" made one "*",
   // which WildcardMatch treats alike.
   std::vector<std::string> patterns_;
+  // What Add measured of each pattern, and the pieces of them to be
+  // weighed, each its bytes from the top byte of the key down and its
+  // length, until Finish.
+  std::vector<Shape> shapes_;
+  std::vector<std::uint64_t> pieceKeys_;
+  std::vector<std::uint8_t> pieceLengths_;
 
   // For the patterns without a literal byte: byLength_[n] is the first of
   // them that a name of length n matches, the last entry standing for every
   // longer name; size() when none does.
   std::vector<std::uint32_t> byLength_;
 
-  // keyed_[literalStarts_[k]] to keyed_[literalStarts_[k + 1] - 1]: the
-  // patterns filed under literal k, in table order.
-  std::vector<Keyed> keyed_;
+  // Finds the literals of the other patterns in a name.
+  LiteralAutomaton automaton_;
+  // candidates_[literalStarts_[k]] to candidates_[literalStarts_[k + 1] - 1]:
+  // the patterns filed under literal k, in table order.
+  std::vector<Candidate> candidates_;
   std::vector<std::uint32_t> literalStarts_;
-  // blockLengths_[b] holds every name length that keyed_[b * kBlock] to
-  // keyed_[b * kBlock + kBlock - 1] can match (kBlock: see the .cc).
+  // blockLengths_[b]: the shortest and the longest name that any of
+  // candidates_[b * kBlock] to candidates_[b * kBlock + kBlock - 1] can
+  // match (kBlock: see the .cc).
+  struct LengthRange {
+    std::size_t shortest;
+    std::size_t longest;
+  };
   std::vector<LengthRange> blockLengths_;
-
-  // The automaton over the literals (Aho-Corasick): an open-addressing
-  // table of its states keyed by their edges; rootChild_[c] is the state
-  // that the root reaches by byte c, 0 when none; nextOutput_[k] is the
-  // longest literal shorter than literal k that ends it, as its number + 1,
-  // 0 when none does.
-  std::vector<State> states_;
-  std::array<std::uint32_t, 256> rootChild_{};
-  std::vector<std::uint32_t> nextOutput_;
-
-  // How many patterns the structures above cover.
-  std::size_t indexed_ = 0;
 };
 
 }  // namespace m2order

@@ -252,6 +252,34 @@ TEST(PatternSetTest, LiteralsThatShareBytes) {
   });
 }
 
+TEST(PatternSetTest, LongRunsAndTheBytesANameNeeds) {
+  // Runs of more windows than are weighed, whose rare part is at one end.
+  const std::string run(255, 'A');
+  std::string pairs;
+  for (int i = 0; i < 127; ++i) pairs += "A?";
+  std::vector<std::string> hostile;
+  for (int i = 0; i < 4; ++i) {
+    hostile.push_back("*" + run + "B000" + std::to_string(i) + "*.MOD");
+    hostile.push_back("*" + pairs + "AB000" + std::to_string(i) + "*.MOD");
+    hostile.push_back("*C000" + std::to_string(i) + run + "*.MOD");
+  }
+  hostile.push_back("*" + run + "*");
+  const std::string name = std::string(503, 'A') + "0002.MOD";
+  ExpectFirstMatches({
+      {hostile, name, 12},
+      {hostile, std::string(300, 'a') + "b0002" + std::string(200, 'a') + "0002.MOD", 6},
+      {hostile, "C0003" + std::string(300, 'a') + ".mod", 11},
+      {hostile, std::string(254, 'A'), 13},
+      // Bytes a pattern needs, present or not, or present only as a byte
+      // that is the same modulo 64 ("A" and 0x81, "Q" and 0x11).
+      {{"*X*\x81*", "*"}, "XA", 1},
+      {{"*X*\x81*", "*"}, "A\x81X\x81", 0},
+      {{"*Q*X*", "*Q*"}, "\x11QX", 0},
+      {{"*Q*X*", "*Q*"}, "\x11XQ", 1},
+      {{"*.MOD*Z", "*.MOD"}, "Y.MOD", 1},
+  });
+}
+
 TEST(PatternSetTest, ManyDistinctLiterals) {
   // Thousands of 8-byte literals that share prefixes of every length, so
   // that the automaton has many states and long fail links.
@@ -275,25 +303,6 @@ TEST(PatternSetTest, NoPatterns) {
   EXPECT_EQ(set.size(), 0u);
   EXPECT_EQ(set.FirstMatch(""), 0u);
   EXPECT_EQ(set.FirstMatch("A"), 0u);
-}
-
-TEST(PatternSetTest, PatternsAddedAfterFinishAreStillFound) {
-  PatternSet set;
-  set.Add("Geo*");
-  set.Add("??");
-  EXPECT_EQ(set.FirstMatch("Geo"), 0u);  // before any Finish
-  set.Finish();
-  set.Add("*.MOD");
-  set.Add("?");
-  EXPECT_EQ(set.FirstMatch("Str.MOD"), 2u);
-  EXPECT_EQ(set.FirstMatch("Geo.MOD"), 0u);
-  EXPECT_EQ(set.FirstMatch("S"), 3u);
-  EXPECT_EQ(set.FirstMatch("ST"), 1u);
-  EXPECT_EQ(set.FirstMatch("STR"), 4u);
-  set.Finish();
-  EXPECT_EQ(set.FirstMatch("Str.MOD"), 2u);
-  EXPECT_EQ(set.FirstMatch("S"), 3u);
-  EXPECT_EQ(set.FirstMatch("STR"), 4u);
 }
 
 // Patterns of literal pieces (letters of both cases, high bytes, NUL, short

@@ -3,6 +3,7 @@
 #ifndef M2ORDER_WILDCARD_WILDCARD_H_
 #define M2ORDER_WILDCARD_WILDCARD_H_
 
+#include <cstdint>
 #include <string_view>
 
 namespace m2order {
@@ -11,8 +12,14 @@ namespace m2order {
 // of characters (the empty run included), "?" for exactly one character, and
 // every other pattern byte for itself, with the letters a-z folded onto A-Z
 // and every other byte (0x80-0xFF included) compared exactly. Characters of
-// the name are never special. Pure; allocates nothing; time at most
-// proportional to the product of the two lengths.
+// the name are never special. Pure; allocates nothing (its stack takes up
+// to 17 KB). Time: one pass over the name for the whole pattern, as each
+// stretch between two stars is looked for only after the stretch before
+// it, with a word operation per name byte for each 64 bytes of the stretch
+// (8 at most), and 2 KB of table set up for each such word of a stretch of
+// more than 8 bytes. Bytes of a stretch beyond its first 512, which only a
+// longer name than the tool builds can hold, are compared anew at each
+// place where the first 512 match.
 bool WildcardMatch(std::string_view name, std::string_view pattern);
 
 // A byte as WildcardMatch compares it: the letters a-z folded onto A-Z,
@@ -20,6 +27,19 @@ bool WildcardMatch(std::string_view name, std::string_view pattern);
 constexpr unsigned char FoldedForMatch(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
+}
+
+// 0xFF for each byte of `word` other than "?", 0 for each "?": which bytes
+// of eight pattern bytes compare with a name's.
+constexpr std::uint64_t NonWildcardBytes(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kLow7 = 0x7F * kOnes;
+  // The high bit of each byte of `differs` is set where the byte is not "?":
+  // adding 0x7F to its low 7 bits carries into the high bit unless they are
+  // all 0, and no byte carries into the next.
+  const std::uint64_t other = word ^ ('?' * kOnes);
+  const std::uint64_t differs = ((other & kLow7) + kLow7) | other;
+  return ((differs >> 7) & kOnes) * 0xFF;
 }
 
 }  // namespace m2order

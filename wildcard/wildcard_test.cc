@@ -151,6 +151,96 @@ TEST(WildcardMatchTest, AgreesWithReferenceOnRandomInputs) {
   }
 }
 
+// Stretches between stars around the sizes where their search changes: one
+// word (8 bytes), one word of bits (64) and all of them (512).
+TEST(WildcardMatchTest, StretchesAroundTheirSearchSizes) {
+  for (const std::size_t size : {1, 2, 7, 8, 9, 63, 64, 65, 127, 128, 129, 511, 512, 513, 600}) {
+    // A stretch of a's that ends in "B", with every third byte "?" in the
+    // second form, and names that hold it late, not at all, or cut short.
+    std::string plain(size - 1, 'a');
+    plain += 'B';
+    std::string marked = plain;
+    for (std::size_t i = 1; i + 1 < size; i += 3) marked[i] = '?';
+    for (const std::string& stretch : {plain, marked}) {
+      const std::string pattern = "x*" + stretch + "*y";
+      const std::string names[] = {
+          "x" + std::string(size + 3, 'A') + "by",
+          "x" + std::string(2 * size + 1, 'a') + "y",
+          "x" + std::string(size - 1, 'a') + "cby",
+          "x" + std::string(size - 1, 'a') + "by",
+          "x" + std::string(size - 1, 'a') + "b",
+          "xa" + std::string(size, 'a') + "b" + std::string(size, 'a') + "y",
+      };
+      for (const std::string& name : names) {
+        SCOPED_TRACE(Describe(name, pattern));
+        EXPECT_EQ(WildcardMatch(name, pattern), test::ReferenceMatchOnce(name, pattern));
+      }
+    }
+  }
+}
+
+TEST(WildcardMatchTest, LongStretchesFoldOnlyLetters) {
+  const MatchCase kCases[] = {
+      {"xxMODULENAME\xe4[@]0123456789yy", "*ModuleName\xe4[@]0123456789*", true},
+      {"xxmodulename\xe4[@]0123456789yy", "*ModuleName\xe4[@]0123456789*", true},
+      {"xxMODULENAME\xc4[@]0123456789yy", "*ModuleName\xe4[@]0123456789*", false},
+      {"xxMODULENAME\xe4{@]0123456789yy", "*ModuleName\xe4[@]0123456789*", false},
+      {"xxMODULENAME\xe4[`]0123456789yy", "*ModuleName\xe4[@]0123456789*", false},
+      {"xxMODULENAME\xe4[@]0123456789yy", "*m?dule?ame\xe4?@]0123456?89*", true},
+      {"xxMODULENAME\xe4[@]0123456789yy", "*m?dule?ame\xc4?@]0123456?89*", false},
+  };
+  for (const MatchCase& c : kCases) {
+    SCOPED_TRACE(Describe(c.name, c.pattern));
+    EXPECT_EQ(WildcardMatch(c.name, c.pattern), c.expected);
+    EXPECT_EQ(test::ReferenceMatchOnce(c.name, c.pattern), c.expected);
+  }
+}
+
+TEST(WildcardMatchTest, AgreesWithReferenceOnLongInputs) {
+  // Names of a's with a few other bytes, and patterns of long stretches of
+  // a's and "?" with a few other bytes, so that stretches nearly match at
+  // many places.
+  std::mt19937 random(20261217);
+  const auto below = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  const auto text = [&](std::size_t length, std::string_view common, std::string_view rare) {
+    std::string result(length, ' ');
+    for (char& c : result)
+      c = below(40) == 0 ? rare[below(rare.size())] : common[below(common.size())];
+    return result;
+  };
+  for (int i = 0; i < 150; ++i) {
+    const std::string name = text(below(700), "aA", "b?*");
+    std::string pattern;
+    for (std::size_t parts = below(4) + 1; parts > 0; --parts) {
+      if (!pattern.empty() || below(2) == 0) pattern += '*';
+      pattern += text(below(i % 3 == 0 ? 600 : 80), below(2) == 0 ? "a" : "a?A", "b?");
+    }
+    if (below(2) == 0) pattern += '*';
+    ASSERT_EQ(WildcardMatch(name, pattern), test::ReferenceMatchOnce(name, pattern))
+        << Describe(name, pattern);
+  }
+}
+
+TEST(WildcardMatchTest, ReferencesAgree) {
+  static constexpr char kAlphabet[] = {'a', 'A', 'b', '?', '*'};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::size_t> lengthOf(0, 9);
+  std::uniform_int_distribution<std::size_t> letterOf(0, sizeof kAlphabet - 1);
+  const auto randomText = [&] {
+    std::string text(lengthOf(random), ' ');
+    for (char& c : text) c = kAlphabet[letterOf(random)];
+    return text;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const std::string name = randomText();
+    const std::string pattern = randomText();
+    ASSERT_EQ(test::ReferenceMatchOnce(name, pattern), test::ReferenceMatch(name, pattern))
+        << Describe(name, pattern);
+  }
+}
+
 TEST(WildcardMatchTest, PathologicalPatternsStayCorrect) {
   // 100 star-letter segments against 500 characters: a backtracking
   // recursive matcher would never finish the failing case.
@@ -163,6 +253,19 @@ TEST(WildcardMatchTest, PathologicalPatternsStayCorrect) {
   EXPECT_TRUE(WildcardMatch(endsInB, pattern));
   EXPECT_FALSE(WildcardMatch(std::string(98, 'a') + "b", pattern));
   EXPECT_TRUE(WildcardMatch(std::string(99, 'a') + "b", pattern));
+
+  // A long stretch that fails only at its end, against a long name that
+  // holds its start everywhere: as a run of letters and as "A?" pairs.
+  std::string pairs;
+  for (int i = 0; i < 127; ++i) pairs += "A?";
+  for (const std::string& run : {std::string(255, 'A'), pairs + "A"}) {
+    const std::string name = std::string(503, 'A') + "0042.MOD";
+    SCOPED_TRACE(Describe(name, run));
+    EXPECT_FALSE(WildcardMatch(name, "*" + run + "B0042*.MOD"));
+    EXPECT_TRUE(WildcardMatch(name, "*" + run + "0042*.MOD"));
+    EXPECT_TRUE(WildcardMatch(name, "*" + run + "*0042.MOD"));
+    EXPECT_FALSE(WildcardMatch(name, "*" + run + "*0043.MOD"));
+  }
 }
 
 }  // namespace

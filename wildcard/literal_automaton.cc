@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "wildcard/literal_automaton.h"
+
+#include <algorithm>
+#include <bit>
+
+// The root's edges are a 256-entry array, as dense rows of 256 for every
+// state would take 1 KB a state. Every other state sits in one
+// open-addressing table, in the slot that the edge into it hashes to,
+// beside its links, so that taking an edge reads one slot. The literals are
+// sorted first: then the number of states is known (the distinct prefixes
+// of the sorted texts), the table is sized once, and a state is made once,
+// for the first literal that reaches it, the literals after it that share
+// its text taking it from the one before them. The states are made one
+// depth after the other, each with its fail link, which leads to a
+// shallower state and so is made before it.
+namespace m2order {
+
+namespace {
+
+// A literal in the order of the texts, with its number.
+struct Sorted {
+  std::uint64_t bytes;
+  std::uint32_t length;
+  std::uint32_t number;
+  bool operator<(const Sorted& other) const {
+    return bytes != other.bytes ? bytes < other.bytes : length < other.length;
+  }
+};
+
+}  // namespace
+
+void LiteralAutomaton::Build(const std::vector<Literal>& literals) {
+  std::vector<Sorted> sorted(literals.size());
+  for (std::size_t k = 0; k < literals.size(); ++k) {
+    sorted[k] = {literals[k].bytes, static_cast<std::uint32_t>(literals[k].length),
+                 static_cast<std::uint32_t>(k)};
+  }
+  std::sort(sorted.begin(), sorted.end());
+  // shared[k]: how many leading bytes sorted literal k shares with the one
+  // before it, each of them a state both reach.
+  std::vector<unsigned char> shared(sorted.size(), 0);
+  std::size_t states = 0;
+  for (std::size_t k = 0; k < sorted.size(); ++k) {
+    if (k > 0) {
+      const auto common =
+          static_cast<std::uint32_t>(std::countl_zero(sorted[k].bytes ^ sorted[k - 1].bytes) / 8);
+      shared[k] =
+          static_cast<unsigned char>(std::min({common, sorted[k].length, sorted[k - 1].length}));
+    }
+    states += sorted[k].length - shared[k];
+  }
+
+  states_.assign(states * 10 / 7 + 1, State{kFree, 0, 0, 0, 0});
+  rootChild_.fill(0);
+  nextOutput_.assign(literals.size(), 0);
+  std::vector<std::uint32_t> reached(sorted.size(), 0);  // sorted literal k's state so far
+  for (std::uint32_t depth = 1; depth <= kMaxLength; ++depth) {
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+      const Sorted& literal = sorted[k];
+      if (literal.length < depth) continue;
+      if (shared[k] >= depth) {
+        reached[k] = reached[k - 1];
+        continue;
+      }
+      const std::uint32_t state =
+          AddState(reached[k], static_cast<unsigned char>(literal.bytes >> (64 - 8 * depth)));
+      reached[k] = state;
+      if (literal.length == depth) {
+        nextOutput_[literal.number] = states_[state - 1].output;
+        states_[state - 1].output = literal.number + 1;
+      }
+    }
+  }
+}
+
+std::uint32_t LiteralAutomaton::AddState(std::uint32_t parent, unsigned char c) {
+  std::size_t slot = HomeSlot(parent, c);
+  while (states_[slot].parent != kFree) slot = slot + 1 == states_.size() ? 0 : slot + 1;
+  const auto state = static_cast<std::uint32_t>(slot + 1);
+  std::uint32_t fail = 0;
+  if (parent == 0) {
+    rootChild_[c] = state;
+  } else {
+    states_[parent - 1].childBytes |= ChildBit(c);
+    std::uint32_t shorter = states_[parent - 1].fail;
+    while ((fail = Child(shorter, c)) == 0 && shorter != 0) shorter = states_[shorter - 1].fail;
+  }
+  const std::uint32_t output = fail == 0 ? 0 : states_[fail - 1].output;
+  states_[slot] = State{parent, fail, output, 0, c};
+  return state;
+}
+
+}  // namespace m2order
