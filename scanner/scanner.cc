@@ -58,10 +58,12 @@ constexpr std::array<bool, 256> kPassStops = [] {
 
 }  // namespace
 
+Scanner::Scanner(std::size_t blockSize) : blockSize_(std::max(blockSize, kSourceLineLimit + 1)) {}
+
 void Scanner::Start(ByteSource& source) {
   source_ = &source;
   sourceEnded_ = false;
-  if (!block_) block_.reset(new char[kBlockSize + 1]);
+  if (!block_) block_.reset(new char[blockSize_ + 1]);
   // An empty line before the first one: the first scan moves on to line 1.
   block_[0] = '\0';
   end_ = 0;
@@ -178,7 +180,7 @@ bool Scanner::Fill() {
   nul_ = {};
   star_ = {};
   int error = 0;
-  const long n = source_->Read(block_.get() + end_, kBlockSize - end_, &error);
+  const long n = source_->Read(block_.get() + end_, blockSize_ - end_, &error);
   if (n < 0) {
     stop_ = ScanStop::kReadError;
     readError_ = error;

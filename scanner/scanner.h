@@ -47,7 +47,13 @@ enum class Unclosed : std::uint8_t { kNone, kComment, kPragma, kSection };
 
 class Scanner {
  public:
-  Scanner() = default;
+  // The source is read in blocks of this many bytes.
+  static constexpr std::size_t kBlockSize = 65536;
+
+  // Reads sources in blocks of `blockSize` bytes. Any size above
+  // kSourceLineLimit scans alike; tests use small ones to cross block
+  // boundaries often.
+  explicit Scanner(std::size_t blockSize = kBlockSize);
   Scanner(const Scanner&) = delete;
   Scanner& operator=(const Scanner&) = delete;
 
@@ -81,9 +87,6 @@ class Scanner {
   std::uint32_t unclosedLine() const { return unclosedLine_; }
 
  private:
-  // The source is read in blocks of this many bytes.
-  static constexpr std::size_t kBlockSize = 65536;
-
   // A pragma or conditional section being passed over.
   enum class Directive : std::uint8_t {
     kPragma,         // waiting for the pragma's first word
@@ -172,9 +175,10 @@ class Scanner {
   void NoteUnclosed(Unclosed inner, std::uint32_t line);
   void NoteUnclosed(Pending inner);
 
+  const std::size_t blockSize_;
   ByteSource* source_ = nullptr;
   bool sourceEnded_ = false;
-  // The bytes read from the source: [0, end_) of kBlockSize, and one byte
+  // The bytes read from the source: [0, end_) of blockSize_, and one byte
   // more for the NUL after a last line that has no LF. The current line's
   // text ends at lineEnd_, where a NUL is written over its line end or
   // already stands: the sentinel every scan loop stops on.
