@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <string_view>
+
+#include "scanner/byte_masks.h"
 
 namespace m2order {
 namespace {
@@ -56,6 +60,23 @@ constexpr std::array<bool, 256> kPassStops = [] {
   return table;
 }();
 
+// The bits of the first `count` bytes of a window.
+constexpr std::uint64_t FirstBits(std::size_t count) {
+  return count >= kWindowSize ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+// Of each run of stars, the first and the last: a "(" or "<" of a mark can
+// stand only before the first, a ")" or ">" only after the last. A run
+// that goes on beyond the window keeps its star at the window's edge.
+constexpr std::uint64_t RunEnds(std::uint64_t stars) {
+  return (stars & ~(stars << 1)) | (stars & ~(stars >> 1));
+}
+
+// The position of the lowest bit of a mask that is not 0.
+inline std::size_t LowestBit(std::uint64_t mask) {
+  return static_cast<std::size_t>(std::countr_zero(mask));
+}
+
 }  // namespace
 
 Scanner::Scanner(std::size_t blockSize) : blockSize_(std::max(blockSize, kSourceLineLimit + 1)) {}
@@ -63,7 +84,9 @@ Scanner::Scanner(std::size_t blockSize) : blockSize_(std::max(blockSize, kSource
 void Scanner::Start(ByteSource& source) {
   source_ = &source;
   sourceEnded_ = false;
-  if (!block_) block_.reset(new char[blockSize_ + 1]);
+  // A window more than the block and its NUL: windows are read whole, even
+  // where only their first bytes belong to the text.
+  if (!block_) block_.reset(new char[blockSize_ + 1 + kWindowSize]);
   // An empty line before the first one: the first scan moves on to line 1.
   block_[0] = '\0';
   end_ = 0;
@@ -71,7 +94,7 @@ void Scanner::Start(ByteSource& source) {
   lineEnd_ = 0;
   pos_ = 0;
   nul_ = {};
-  star_ = {};
+  wholeLinesEnd_ = kUnknown;
   lineNumber_ = 0;
   openerLine_ = 0;
   stop_ = ScanStop::kNone;
@@ -178,7 +201,7 @@ bool Scanner::Fill() {
   end_ -= next_;
   next_ = 0;
   nul_ = {};
-  star_ = {};
+  wholeLinesEnd_ = kUnknown;
   int error = 0;
   const long n = source_->Read(block_.get() + end_, blockSize_ - end_, &error);
   if (n < 0) {
@@ -199,53 +222,184 @@ std::size_t Scanner::Find(Found& found, char byte, std::size_t from) {
   return found.at;
 }
 
-void Scanner::SkipComment() {
-  // Nesting is counted, not recursed into: sources may nest comments deeper
-  // than any stack.
-  pos_ += 2;
-  const std::uint32_t openedOn = lineNumber_;
-  std::uint64_t depth = 1;
-  for (;;) {
-    // Both "(*" and "*)" hold a "*": the search goes from star to star, and a
-    // "(" right before a star in the line opens, else a ")" after it closes.
-    const std::size_t star = Find(star_, '*', pos_);
-    if (star >= lineEnd_) {
-      NextLineWithStar();
-      if (Current() == kEndOfText) {
-        NoteUnclosed(Unclosed::kComment, openedOn);
-        return;
-      }
-    } else if (star > pos_ && block_[star - 1] == '(') {
-      pos_ = star + 1;
-      ++depth;
-    } else if (block_[star + 1] == ')') {
-      pos_ = star + 2;
-      if (--depth == 0) return;
-    } else {
-      pos_ = star + 1;
+// Passing text a window at a time. The lines after the current one are
+// passed where they lie in the block, without making each the current line:
+// a window's stars and line ends are found together, and the pass is told
+// of the stars in order while the walk counts the lines and checks their
+// lengths at their LFs. A line's length is known only at its end, after
+// the pass has seen its stars; so the line on which a pass stops is checked
+// before the scanning goes on there, and a pass forgets what it saw on a
+// line that proves too long.
+
+template <typename Pass>
+bool Scanner::PassInLine(Pass& pass) {
+  // The text ends at lineEnd_, before any NUL and the line end: only stars
+  // are left to meet on it.
+  for (std::size_t base = pass.next; base < lineEnd_; base += kWindowSize) {
+    const std::uint64_t stars = MaskBytes(block_.get() + base).stars & FirstBits(lineEnd_ - base);
+    for (std::uint64_t ends = RunEnds(stars); ends != 0; ends &= ends - 1) {
+      if (pass.AtStar(base + LowestBit(ends))) return true;
     }
   }
+  return false;
 }
 
-void Scanner::NextLineWithStar() {
-  // Lines before the one that holds the next "*" hold neither a comment mark
-  // nor a pragma mark: they are passed by their line ends alone.
-  const std::size_t star = Find(star_, '*', next_);
-  std::size_t lf = FindIn(block_.get(), next_, end_, '\n');
-  while (lf < end_ && lf - next_ < kSourceLineLimit && block_[next_] != kEndOfText) {
-    const std::size_t start = next_;
-    ++lineNumber_;
-    next_ = lf + 1;
-    if (star < lf) {
-      SetCurrentLine(start, start + LineLength(start, lf));
-      return;
+template <typename Pass>
+Scanner::Walked Scanner::PassLines(Pass& pass) {
+  const std::size_t whole = WholeLinesEnd();
+  const auto walks = [&](std::size_t start) {
+    return start < whole && block_[start] != kEndOfText;
+  };
+  std::size_t lineStart = next_;
+  ++lineNumber_;
+  if (!walks(lineStart)) return HandOver(lineStart);
+  if (pass.AtLineStart(lineStart)) return StopOnLine(lineStart, pass);
+  bool textEnded = false;  // by a NUL, up to the line's LF
+  for (std::size_t base = lineStart; base < whole; base += kWindowSize) {
+    const ByteMasks masks = MaskBytes(block_.get() + base);
+    const std::uint64_t live = FirstBits(whole - base);
+    const std::uint64_t lineEnds = masks.lineEnds & live;
+    for (std::uint64_t events = RunEnds(masks.stars & live) | lineEnds; events != 0;
+         events &= events - 1) {
+      const std::size_t offset = LowestBit(events);
+      const std::size_t at = base + offset;
+      if ((lineEnds >> offset & 1) == 0) {
+        if (!textEnded && pass.AtStar(at)) return StopOnLine(lineStart, pass);
+      } else if (block_[at] == '\0') {
+        textEnded = true;
+      } else if (at - lineStart >= kSourceLineLimit &&
+                 LineLength(lineStart, at) >= kSourceLineLimit) {
+        pass.LineRejected();
+        return HandOver(lineStart, at);
+      } else {
+        lineStart = at + 1;
+        ++lineNumber_;
+        textEnded = false;
+        if (!walks(lineStart)) return HandOver(lineStart);
+        if (pass.AtLineStart(lineStart)) return StopOnLine(lineStart, pass);
+      }
     }
-    lf = FindIn(block_.get(), next_, end_, '\n');
   }
-  // A line that does not lie whole in the block, may be too long or starts
-  // with kEndOfText is read as usual.
-  ReadNextLine(lf);
+  // The last whole line ends the walk through its LF, above.
+  return HandOver(lineStart);
 }
+
+Scanner::Walked Scanner::HandOver(std::size_t start) {
+  return HandOver(start, FindIn(block_.get(), start, end_, '\n'));
+}
+
+Scanner::Walked Scanner::HandOver(std::size_t start, std::size_t lf) {
+  next_ = start;
+  --lineNumber_;
+  ReadNextLine(lf);
+  return Walked::kHandedOver;
+}
+
+template <typename Pass>
+Scanner::Walked Scanner::StopOnLine(std::size_t start, Pass& pass) {
+  HandOver(start, FindIn(block_.get(), pass.stop, WholeLinesEnd(), '\n'));
+  if (stop_ != ScanStop::kNone) {
+    pass.LineRejected();
+    return Walked::kHandedOver;
+  }
+  pos_ = pass.stop;
+  return Walked::kStopped;
+}
+
+std::size_t Scanner::WholeLinesEnd() {
+  if (wholeLinesEnd_ == kUnknown) {
+    // Lines before next_ are done with, and the current line's LF may be
+    // overwritten already.
+    const std::size_t lf = std::string_view(block_.get() + next_, end_ - next_).rfind('\n');
+    wholeLinesEnd_ = lf == std::string_view::npos ? next_ : next_ + lf + 1;
+  }
+  return wholeLinesEnd_;
+}
+
+// Passes comments and what lies between them, up to a token: told the stars
+// inside comments; between comments (depth 0) it passes blanks and line
+// ends itself, and stops on anything else but a "(*".
+struct Scanner::CommentPass {
+  const Scanner& scanner;
+  const char* bytes;
+  std::size_t next;         // where the text not passed yet starts
+  std::uint32_t openedOn;   // the line of the outermost open comment
+  std::uint64_t depth = 1;  // of nested comments; 0 between comments
+  std::size_t stop = 0;     // where it stopped
+  // The state at the start of the line being walked, taken up again when
+  // that line proves too long.
+  std::uint64_t lineDepth = 0;
+  std::uint32_t lineOpenedOn = 0;
+
+  bool AtStar(std::size_t star) {
+    if (star < next) return false;  // the "*" of a "(*" that PassGap passed
+    // Only a "(" not passed yet opens a comment; at a line's start there may
+    // be no byte before `next` in the block at all.
+    if (star > next && bytes[star - 1] == '(') {
+      ++depth;
+      next = star + 1;
+      return false;
+    }
+    const bool closes = bytes[star + 1] == ')';
+    next = star + (closes ? 2 : 1);
+    return closes && --depth == 0 && PassGap();
+  }
+
+  bool AtLineStart(std::size_t start) {
+    lineDepth = depth;
+    lineOpenedOn = openedOn;
+    next = start;
+    return depth == 0 && PassGap();
+  }
+
+  void LineRejected() {
+    depth = lineDepth;
+    openedOn = lineOpenedOn;
+  }
+
+  // Between comments: passes blanks from `next`. False when the line's text
+  // ends next or a comment opens, which the walk goes on with; true, with
+  // `stop` there, on anything else.
+  bool PassGap() {
+    std::size_t at = next;
+    while (IsBlank(bytes[at])) ++at;
+    next = at;
+    if (bytes[at] == '(' && bytes[at + 1] == '*') {
+      depth = 1;
+      openedOn = scanner.lineNumber_;
+      next = at + 2;
+      return false;
+    }
+    // The CR of a CR LF is still there in walked lines; the current line's
+    // text ends in a NUL.
+    const bool lineEnds =
+        bytes[at] == '\n' || bytes[at] == '\0' || (bytes[at] == '\r' && bytes[at + 1] == '\n');
+    if (!lineEnds) stop = at;
+    return !lineEnds;
+  }
+};
+
+// Looks for the next "<*" or "*>" that starts at or after `next`.
+struct Scanner::MarkSearch {
+  const char* bytes;
+  Mark mark;
+  std::size_t next;
+  std::size_t stop = 0;  // just past the mark found
+
+  bool AtStar(std::size_t star) {
+    const bool found =
+        mark == Mark::kCloser ? bytes[star + 1] == '>' : star > next && bytes[star - 1] == '<';
+    if (found) stop = mark == Mark::kCloser ? star + 2 : star + 1;
+    return found;
+  }
+
+  bool AtLineStart(std::size_t start) {
+    next = start;
+    return false;
+  }
+
+  void LineRejected() {}
+};
 
 void Scanner::SkipToToken() {
   for (;;) {
@@ -266,13 +420,29 @@ bool Scanner::PassNonToken() {
   if (Current() == '\0') {
     ReadNextLine();
   } else if (LookingAt('(', '*')) {
-    SkipComment();
+    SkipComments();
   } else if (LookingAt('<', '*')) {
     EnterPragma();
   } else {
     return false;
   }
   return true;
+}
+
+void Scanner::SkipComments() {
+  // Nesting is counted, not recursed into: sources may nest comments deeper
+  // than any stack.
+  CommentPass pass{*this, block_.get(), pos_ + 2, lineNumber_};
+  for (;;) {
+    if (PassInLine(pass) || PassLines(pass) == Walked::kStopped) break;
+    // A line that the walk does not pass is current now.
+    if (pass.depth > 0 && Current() == kEndOfText) {
+      NoteUnclosed(Unclosed::kComment, pass.openedOn);
+      return;
+    }
+    if (pass.AtLineStart(pos_)) break;
+  }
+  pos_ = pass.stop;
 }
 
 Token Scanner::Next(std::size_t limit) {
@@ -321,26 +491,18 @@ void Scanner::EnterSection(Directive section, std::uint32_t line) {
 }
 
 bool Scanner::SkipPast(Mark mark) {
+  MarkSearch search{block_.get(), mark, pos_};
   for (;;) {
     if (Current() == kEndOfText) {
       if (!directives_.empty()) NoteUnclosed(directives_.back());
       return false;
     }
-    // Both marks hold a "*": the search goes from star to star in the line.
-    for (std::size_t star = Find(star_, '*', pos_); star < lineEnd_;
-         star = Find(star_, '*', star + 1)) {
-      if (mark == Mark::kCloser && block_[star + 1] == '>') {
-        pos_ = star + 2;
-        return true;
-      }
-      if (mark == Mark::kOpener && star > pos_ && block_[star - 1] == '<') {
-        pos_ = star + 1;
-        openerLine_ = lineNumber_;
-        return true;
-      }
-    }
-    NextLineWithStar();
+    if (PassInLine(search) || PassLines(search) == Walked::kStopped) break;
+    search.AtLineStart(pos_);
   }
+  pos_ = search.stop;
+  if (mark == Mark::kOpener) openerLine_ = lineNumber_;
+  return true;
 }
 
 void Scanner::NoteUnclosed(Unclosed inner, std::uint32_t line) {

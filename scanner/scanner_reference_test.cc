@@ -4,6 +4,7 @@
 // and directives cross block boundaries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -34,61 +35,58 @@ std::string Rendered(AnyScanner& scanner, const std::string& source, std::size_t
   return rendered;
 }
 
+// The pieces that sources are built of. About as many comment closers as
+// openers, so that comments end as often as they nest; 0x1A, which ends the
+// text, is drawn apart and rarely.
+const std::vector<std::string>& Pieces() {
+  using namespace std::string_literals;
+  static const std::vector<std::string> pieces = [] {
+    const std::vector<std::string> kinds[] = {
+        {"(*", "*)", "*)", " *) ", "(*)", "(**)", "**", "*", "(", ")", "<*", "*>", "<", ">"},
+        {"<* IF x *>", "<* END *>", "<* ELSE *>", "<*IF*>", "IF", "END"},
+        {" ", "  ", "\t", "\n", "\n", "\n", "\r\n", "\r", "\0"s},
+        {"IMPORT", "FROM", "A1", ";", ",", "x", "7", "\xC4"},
+        {" * ", "\n * ", "(* nested *)", "(** stars **)", std::string(45, '*')},
+    };
+    std::vector<std::string> all;
+    for (const std::vector<std::string>& kind : kinds) {
+      all.insert(all.end(), kind.begin(), kind.end());
+    }
+    return all;
+  }();
+  return pieces;
+}
+
+// A line of about kSourceLineLimit characters, of blanks, stars or letters
+// with pieces among them.
+std::string LongLine(std::mt19937& random) {
+  const char fill = " *x"[random() % 3];
+  std::string line;
+  const std::size_t length = kSourceLineLimit - 4 + random() % 8;
+  while (line.size() < length) {
+    const std::string& piece = Pieces()[random() % Pieces().size()];
+    if (random() % 4 == 0 && piece.find('\n') == std::string::npos) {
+      line += piece;
+    } else {
+      line.append(std::min<std::size_t>(length - line.size(), 1 + random() % 300), fill);
+    }
+  }
+  return line + (random() % 2 == 0 ? "\n" : "\r\n");
+}
+
 // A source of `size` bytes or a little more, of pieces drawn at random.
 std::string RandomSource(std::mt19937& random, std::size_t size) {
-  static const std::vector<std::string> kPieces = {"(*",
-                                                   "*)",
-                                                   "(*)",
-                                                   "(**)",
-                                                   "**",
-                                                   "*",
-                                                   "(",
-                                                   ")",
-                                                   "<*",
-                                                   "*>",
-                                                   "<",
-                                                   ">",
-                                                   "<* IF x *>",
-                                                   "<* END *>",
-                                                   "<* ELSE *>",
-                                                   "<*IF*>",
-                                                   "IF",
-                                                   "END",
-                                                   " ",
-                                                   "  ",
-                                                   "\t",
-                                                   "\n",
-                                                   "\n",
-                                                   "\n",
-                                                   "\r\n",
-                                                   "\r",
-                                                   std::string(1, '\0'),
-                                                   "\x1A",
-                                                   "\n\x1A",
-                                                   "IMPORT",
-                                                   "FROM",
-                                                   "A1",
-                                                   ";",
-                                                   ",",
-                                                   "x",
-                                                   "7",
-                                                   " * ",
-                                                   "\n * ",
-                                                   "(* nested *)",
-                                                   "(** stars **)",
-                                                   std::string(70, '*'),
-                                                   "\xC4"};
   std::string source;
   while (source.size() < size) {
     const std::uint32_t draw = random() % 1000;
-    if (draw == 0) {
-      // A line about as long as the limit, of blanks, stars or letters.
-      const char fill = " *x"[random() % 3];
-      source += "\n" + std::string(kSourceLineLimit - 3 + random() % 6, fill) + "\n";
+    if (draw < 2) {
+      source += LongLine(random);
+    } else if (draw < 4) {
+      source += draw == 2 ? "\x1A" : "\n\x1A";
     } else if (draw < 40) {
       source += std::string(random() % 200, ' ') + "\n";
     } else {
-      source += kPieces[random() % kPieces.size()];
+      source += Pieces()[random() % Pieces().size()];
     }
   }
   return source;

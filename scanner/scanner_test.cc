@@ -253,6 +253,30 @@ TEST(ScannerTest, CommentsAcrossBlocks) {
   }
 }
 
+TEST(ScannerTest, NothingOnALineTooLongCounts) {
+  // Comments are passed line after line and a line's length is known only
+  // at its end: what a too-long line closes, opens or holds must not count.
+  const std::string blanks(1030, ' ');
+  const Case cases[] = {
+      {"(*\n*) X" + blanks + "\nY", "|long 2|comment 1"},
+      {"(*\n*)" + blanks + "\nY", "|long 2|comment 1"},
+      {"(*\n*) (*" + blanks + "\n*) Y", "|long 2|comment 1"},
+      {"(*\n(*" + blanks + "*) *) X\n*) Y", "|long 2|comment 1"},
+      {"(* a *)\n(*" + blanks + "\n*) Y", "|long 2"},
+      {"(* a *)\n(* b *) X" + blanks + "\nY", "|long 2"},
+      {"(* a *)\n  (* b *)" + blanks + "\r\nY", "|long 2"},
+      {"(* a\n*)\n\n(* b *) X" + blanks + "\nY", "|long 4"},
+      {"<* IF x *>\n <* END *> A" + blanks + "\nY", "|long 2|section 1"},
+      {"<* X\n *> A" + blanks + "\nY", "|long 2|pragma 1"},
+  };
+  for (const std::size_t chunk : {7, 1 << 20}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(chunk) + ": " + Shown(c.source));
+      EXPECT_EQ(ScanAndStop(c.source, chunk), c.tokens);
+    }
+  }
+}
+
 TEST(ScannerTest, CommentLinesEndingAnywhereInAChunk) {
   // The lines of a comment are passed by their LFs, which are looked for a
   // chunk of bytes at a time. The comment starts at each offset in a chunk,
