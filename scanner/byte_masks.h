@@ -17,49 +17,42 @@ namespace m2order {
 // The bytes of a window: one bit of a mask each.
 inline constexpr std::size_t kWindowSize = 64;
 
-// Bit i of each mask stands for byte i of the window.
-struct ByteMasks {
-  std::uint64_t stars = 0;     // "*", which every comment and pragma mark holds
-  std::uint64_t lineEnds = 0;  // LF, and NUL, which ends the text of its line
-
-  bool operator==(const ByteMasks&) const = default;
-};
-
-// The masks of the kWindowSize bytes at `bytes`, a byte at a time: the
-// definition, and the masks on targets without SSE2.
-inline ByteMasks MaskBytesPlain(const char* bytes) {
-  ByteMasks masks;
+// Bit i is set where byte i of the kWindowSize bytes at `bytes` is a "*",
+// which every comment and pragma mark holds, an LF, or a NUL, which ends
+// the text of its line. This is the definition, a byte at a time, and the
+// mask on targets without SSE2.
+inline std::uint64_t StarsAndLineEndsPlain(const char* bytes) {
+  std::uint64_t mask = 0;
   for (std::size_t i = 0; i < kWindowSize; ++i) {
-    masks.stars |= std::uint64_t{bytes[i] == '*'} << i;
-    masks.lineEnds |= std::uint64_t{bytes[i] == '\n' || bytes[i] == '\0'} << i;
+    mask |= std::uint64_t{bytes[i] == '*' || bytes[i] == '\n' || bytes[i] == '\0'} << i;
   }
-  return masks;
+  return mask;
 }
 
 #if defined(__SSE2__)
 // The same, 16 bytes at a time. SSE2 is there on every x86-64 target.
-inline ByteMasks MaskBytesSse2(const char* bytes) {
+inline std::uint64_t StarsAndLineEndsSse2(const char* bytes) {
   const __m128i star = _mm_set1_epi8('*');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i nul = _mm_setzero_si128();
-  ByteMasks masks;
+  std::uint64_t mask = 0;
   for (std::size_t i = 0; i < kWindowSize; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, nul));
-    masks.stars |=
-        std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, star)))} << i;
-    masks.lineEnds |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(ends))} << i;
+    const __m128i lineEnd = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, nul));
+    const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(v, star), lineEnd);
+    // The mask of 16 bytes has the upper bits clear already.
+    mask |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(found))} << i;
   }
-  return masks;
+  return mask;
 }
 #endif
 
-// The masks the scanner works with.
-inline ByteMasks MaskBytes(const char* bytes) {
+// The mask the scanner works with.
+inline std::uint64_t StarsAndLineEnds(const char* bytes) {
 #if defined(__SSE2__)
-  return MaskBytesSse2(bytes);
+  return StarsAndLineEndsSse2(bytes);
 #else
-  return MaskBytesPlain(bytes);
+  return StarsAndLineEndsPlain(bytes);
 #endif
 }
 

@@ -10,25 +10,20 @@
 namespace m2order {
 namespace {
 
-TEST(ByteMasksTest, MarksStarsAndLineEnds) {
+TEST(StarsAndLineEndsTest, MarksStarsLfsAndNuls) {
   std::string window(kWindowSize, 'a');
-  window[0] = '*';
-  window[15] = '\n';
-  window[16] = '\0';
-  window[40] = '*';
-  window[63] = '\n';
-  window[20] = '\r';
-  window[21] = '\x1A';
-  window[22] = static_cast<char>('*' | 0x80);
-  window[23] = static_cast<char>('\n' | 0x80);
-  const ByteMasks masks = MaskBytes(window.data());
-  EXPECT_EQ(masks.stars, (std::uint64_t{1} << 0) | (std::uint64_t{1} << 40));
-  EXPECT_EQ(masks.lineEnds,
-            (std::uint64_t{1} << 15) | (std::uint64_t{1} << 16) | (std::uint64_t{1} << 63));
+  window.replace(0, 3, "(*)");
+  window.replace(20, 4, "\n\0\r\x1A", 4);
+  window[40] = static_cast<char>('*' | 0x80);
+  window[41] = static_cast<char>('\n' | 0x80);
+  window[63] = '*';
+  const std::uint64_t expected = (std::uint64_t{1} << 1) | (std::uint64_t{1} << 20) |
+                                 (std::uint64_t{1} << 21) | (std::uint64_t{1} << 63);
+  EXPECT_EQ(StarsAndLineEnds(window.data()), expected);
 }
 
 #if defined(__SSE2__)
-TEST(ByteMasksTest, Sse2MasksAsThePlainLoopDoes) {
+TEST(StarsAndLineEndsTest, Sse2MasksAsThePlainLoopDoes) {
   // Bytes drawn mostly from those that count, at every alignment.
   const std::string common = std::string("*\n\0 (<)>\r\x1A", 10) + "\x80\xAA\xFF" + "x";
   std::mt19937 random(64);
@@ -38,7 +33,7 @@ TEST(ByteMasksTest, Sse2MasksAsThePlainLoopDoes) {
       byte = random() % 4 == 0 ? static_cast<char>(random()) : common[random() % common.size()];
     }
     const char* window = bytes.data() + round % 16;
-    ASSERT_EQ(MaskBytesSse2(window), MaskBytesPlain(window)) << "round " << round;
+    ASSERT_EQ(StarsAndLineEndsSse2(window), StarsAndLineEndsPlain(window)) << "round " << round;
   }
 }
 #endif

@@ -65,13 +65,6 @@ constexpr std::uint64_t FirstBits(std::size_t count) {
   return count >= kWindowSize ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 
-// Of each run of stars, the first and the last: a "(" or "<" of a mark can
-// stand only before the first, a ")" or ">" only after the last. A run
-// that goes on beyond the window keeps its star at the window's edge.
-constexpr std::uint64_t RunEnds(std::uint64_t stars) {
-  return (stars & ~(stars << 1)) | (stars & ~(stars >> 1));
-}
-
 // The position of the lowest bit of a mask that is not 0.
 inline std::size_t LowestBit(std::uint64_t mask) {
   return static_cast<std::size_t>(std::countr_zero(mask));
@@ -231,73 +224,115 @@ std::size_t Scanner::Find(Found& found, char byte, std::size_t from) {
 // before the scanning goes on there, and a pass forgets what it saw on a
 // line that proves too long.
 
+namespace {
+
+// A window of text being passed: where it starts, the places in it still to
+// look at, and where the next window starts.
+struct Window {
+  std::size_t base;
+  std::uint64_t places;
+  std::size_t next;
+
+  // The position of the next place, which is dropped from `places`.
+  std::size_t Take() {
+    const std::size_t at = base + LowestBit(places);
+    places &= places - 1;
+    return at;
+  }
+
+  // Drops the places before `position`, which may lie beyond the window.
+  void SkipTo(std::size_t position) {
+    if (position - base < kWindowSize) {
+      places &= ~FirstBits(position - base);
+    } else {
+      places = 0;
+      next = position;
+    }
+  }
+};
+
+// Tells `pass` of the run of stars that starts at `star` in `window`: of
+// its first and its last star, as only they can belong to a mark. True
+// when the pass stopped.
+template <typename Pass>
+bool TellStars(Pass& pass, const char* bytes, std::size_t star, Window& window) {
+  if (pass.AtStar(star)) return true;
+  if (bytes[star + 1] != '*') return false;
+  std::size_t last = star + 1;
+  while (bytes[last + 1] == '*') ++last;
+  window.SkipTo(last + 1);
+  return pass.AtStar(last);
+}
+
+}  // namespace
+
 template <typename Pass>
 bool Scanner::PassInLine(Pass& pass) {
   // The text ends at lineEnd_, before any NUL and the line end: only stars
   // are left to meet on it.
-  for (std::size_t base = pass.next; base < lineEnd_; base += kWindowSize) {
-    const std::uint64_t stars = MaskBytes(block_.get() + base).stars & FirstBits(lineEnd_ - base);
-    for (std::uint64_t ends = RunEnds(stars); ends != 0; ends &= ends - 1) {
-      if (pass.AtStar(base + LowestBit(ends))) return true;
+  const char* const bytes = block_.get();
+  for (std::size_t base = pass.next; base < lineEnd_;) {
+    Window window{base, StarsAndLineEnds(bytes + base) & FirstBits(lineEnd_ - base),
+                  base + kWindowSize};
+    while (window.places != 0) {
+      if (TellStars(pass, bytes, window.Take(), window)) return true;
     }
+    base = window.next;
   }
   return false;
 }
 
 template <typename Pass>
 Scanner::Walked Scanner::PassLines(Pass& pass) {
+  const char* const bytes = block_.get();
   const std::size_t whole = WholeLinesEnd();
-  const auto walks = [&](std::size_t start) {
-    return start < whole && block_[start] != kEndOfText;
-  };
+  const auto walks = [&](std::size_t start) { return start < whole && bytes[start] != kEndOfText; };
+  // The walk works on copies that can stay in registers, and hands them
+  // back where it ends.
+  Pass walker = pass;
   std::size_t lineStart = next_;
-  ++lineNumber_;
-  if (!walks(lineStart)) return HandOver(lineStart);
-  if (pass.AtLineStart(lineStart)) return StopOnLine(lineStart, pass);
-  bool textEnded = false;  // by a NUL, up to the line's LF
-  for (std::size_t base = lineStart; base < whole; base += kWindowSize) {
-    const ByteMasks masks = MaskBytes(block_.get() + base);
-    const std::uint64_t live = FirstBits(whole - base);
-    const std::uint64_t lineEnds = masks.lineEnds & live;
-    for (std::uint64_t events = RunEnds(masks.stars & live) | lineEnds; events != 0;
-         events &= events - 1) {
-      const std::size_t offset = LowestBit(events);
-      const std::size_t at = base + offset;
-      if ((lineEnds >> offset & 1) == 0) {
-        if (!textEnded && pass.AtStar(at)) return StopOnLine(lineStart, pass);
-      } else if (block_[at] == '\0') {
-        textEnded = true;
+  std::uint32_t line = lineNumber_ + 1;
+  const auto leave = [&](std::size_t lf, bool stopped) {
+    pass = walker;
+    return EndWalk(pass, lineStart, line, lf, stopped);
+  };
+  if (!walks(lineStart)) return leave(kUnknown, false);
+  if (walker.AtLineStart(lineStart, line)) return leave(kUnknown, true);
+  for (std::size_t base = lineStart; base < whole;) {
+    Window window{base, StarsAndLineEnds(bytes + base) & FirstBits(whole - base),
+                  base + kWindowSize};
+    while (window.places != 0) {
+      const std::size_t at = window.Take();
+      if (bytes[at] == '*') {
+        if (TellStars(walker, bytes, at, window)) return leave(kUnknown, true);
+      } else if (bytes[at] == '\0') {
+        window.SkipTo(FindIn(bytes, at, whole, '\n'));  // the rest of the line is not text
       } else if (at - lineStart >= kSourceLineLimit &&
                  LineLength(lineStart, at) >= kSourceLineLimit) {
-        pass.LineRejected();
-        return HandOver(lineStart, at);
+        walker.LineRejected();
+        return leave(at, false);
       } else {
         lineStart = at + 1;
-        ++lineNumber_;
-        textEnded = false;
-        if (!walks(lineStart)) return HandOver(lineStart);
-        if (pass.AtLineStart(lineStart)) return StopOnLine(lineStart, pass);
+        ++line;
+        if (!walks(lineStart)) return leave(kUnknown, false);
+        if (walker.AtLineStart(lineStart, line)) return leave(kUnknown, true);
       }
     }
+    base = window.next;
   }
   // The last whole line ends the walk through its LF, above.
-  return HandOver(lineStart);
-}
-
-Scanner::Walked Scanner::HandOver(std::size_t start) {
-  return HandOver(start, FindIn(block_.get(), start, end_, '\n'));
-}
-
-Scanner::Walked Scanner::HandOver(std::size_t start, std::size_t lf) {
-  next_ = start;
-  --lineNumber_;
-  ReadNextLine(lf);
-  return Walked::kHandedOver;
+  return leave(kUnknown, false);
 }
 
 template <typename Pass>
-Scanner::Walked Scanner::StopOnLine(std::size_t start, Pass& pass) {
-  HandOver(start, FindIn(block_.get(), pass.stop, WholeLinesEnd(), '\n'));
+Scanner::Walked Scanner::EndWalk(Pass& pass, std::size_t start, std::uint32_t number,
+                                 std::size_t lf, bool stopped) {
+  next_ = start;
+  lineNumber_ = number - 1;
+  if (lf == kUnknown) lf = FindIn(block_.get(), stopped ? pass.stop : start, end_, '\n');
+  ReadNextLine(lf);
+  if (!stopped) return Walked::kHandedOver;
+  // The line's length decides only now whether it is scanned at all.
   if (stop_ != ScanStop::kNone) {
     pass.LineRejected();
     return Walked::kHandedOver;
@@ -316,13 +351,13 @@ std::size_t Scanner::WholeLinesEnd() {
   return wholeLinesEnd_;
 }
 
-// Passes comments and what lies between them, up to a token: told the stars
-// inside comments; between comments (depth 0) it passes blanks and line
-// ends itself, and stops on anything else but a "(*".
+// Passes comments and what lies between them, up to a token: told the
+// stars inside comments; between comments (depth 0) it passes blanks and
+// line ends itself, and stops on anything else but a "(*".
 struct Scanner::CommentPass {
-  const Scanner& scanner;
   const char* bytes;
   std::size_t next;         // where the text not passed yet starts
+  std::uint32_t line;       // the number of the line it is on
   std::uint32_t openedOn;   // the line of the outermost open comment
   std::uint64_t depth = 1;  // of nested comments; 0 between comments
   std::size_t stop = 0;     // where it stopped
@@ -345,7 +380,8 @@ struct Scanner::CommentPass {
     return closes && --depth == 0 && PassGap();
   }
 
-  bool AtLineStart(std::size_t start) {
+  bool AtLineStart(std::size_t start, std::uint32_t number) {
+    line = number;
     lineDepth = depth;
     lineOpenedOn = openedOn;
     next = start;
@@ -366,7 +402,7 @@ struct Scanner::CommentPass {
     next = at;
     if (bytes[at] == '(' && bytes[at + 1] == '*') {
       depth = 1;
-      openedOn = scanner.lineNumber_;
+      openedOn = line;
       next = at + 2;
       return false;
     }
@@ -393,7 +429,7 @@ struct Scanner::MarkSearch {
     return found;
   }
 
-  bool AtLineStart(std::size_t start) {
+  bool AtLineStart(std::size_t start, std::uint32_t) {
     next = start;
     return false;
   }
@@ -432,7 +468,7 @@ bool Scanner::PassNonToken() {
 void Scanner::SkipComments() {
   // Nesting is counted, not recursed into: sources may nest comments deeper
   // than any stack.
-  CommentPass pass{*this, block_.get(), pos_ + 2, lineNumber_};
+  CommentPass pass{block_.get(), pos_ + 2, lineNumber_, lineNumber_};
   for (;;) {
     if (PassInLine(pass) || PassLines(pass) == Walked::kStopped) break;
     // A line that the walk does not pass is current now.
@@ -440,7 +476,7 @@ void Scanner::SkipComments() {
       NoteUnclosed(Unclosed::kComment, pass.openedOn);
       return;
     }
-    if (pass.AtLineStart(pos_)) break;
+    if (pass.AtLineStart(pos_, lineNumber_)) break;
   }
   pos_ = pass.stop;
 }
@@ -498,7 +534,7 @@ bool Scanner::SkipPast(Mark mark) {
       return false;
     }
     if (PassInLine(search) || PassLines(search) == Walked::kStopped) break;
-    search.AtLineStart(pos_);
+    search.AtLineStart(pos_, lineNumber_);
   }
   pos_ = search.stop;
   if (mark == Mark::kOpener) openerLine_ = lineNumber_;

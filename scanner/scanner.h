@@ -159,10 +159,9 @@ class Scanner {
   void SkipComments();
 
   // Passing text a window at a time. A pass (CommentPass, MarkSearch) is
-  // told of the stars of the text, in order, and of the start of each line
-  // it enters; it keeps what it has seen, and stops when it has found what
-  // it passes over to. Only the first and the last star of a run can belong
-  // to a comment or pragma mark, so the others are not told.
+  // told of the stars of the text in order, which every comment and pragma
+  // mark holds, and of the start of each line it enters; it keeps what it
+  // has seen, and stops when it has found what it passes over to.
   struct CommentPass;
   struct MarkSearch;
   // How a pass over whole lines ended.
@@ -181,14 +180,11 @@ class Scanner {
   // long; `pass` then forgets what it saw on that line.
   template <typename Pass>
   Walked PassLines(Pass& pass);
-  // Makes the walked line at `start`, whose number lineNumber_ holds, the
-  // current one the usual way, given its LF if known.
-  Walked HandOver(std::size_t start);
-  Walked HandOver(std::size_t start, std::size_t lf);
-  // Makes the walked line at `start`, on which `pass` stopped, the current
-  // one with pos_ where it stopped, unless it is too long.
+  // Ends a walk on the line at `start`, the `number`th, making it the
+  // current one the usual way, given its LF or kUnknown. When `pass`
+  // stopped on it, pos_ goes where it stopped, unless the line is too long.
   template <typename Pass>
-  Walked StopOnLine(std::size_t start, Pass& pass);
+  Walked EndWalk(Pass& pass, std::size_t start, std::uint32_t number, std::size_t lf, bool stopped);
   // Where the last whole line in block_ ends: just past its LF.
   std::size_t WholeLinesEnd();
 
