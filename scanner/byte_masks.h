@@ -18,28 +18,25 @@ namespace m2order {
 inline constexpr std::size_t kWindowSize = 64;
 
 // Bit i is set where byte i of the kWindowSize bytes at `bytes` is a "*",
-// which every comment and pragma mark holds, an LF, or a NUL, which ends
-// the text of its line. This is the definition, a byte at a time, and the
-// mask on targets without SSE2.
-inline std::uint64_t StarsAndLineEndsPlain(const char* bytes) {
+// which every comment and pragma mark holds, or an LF. This is the
+// definition, a byte at a time, and the mask on targets without SSE2.
+inline std::uint64_t StarsAndLineFeedsPlain(const char* bytes) {
   std::uint64_t mask = 0;
   for (std::size_t i = 0; i < kWindowSize; ++i) {
-    mask |= std::uint64_t{bytes[i] == '*' || bytes[i] == '\n' || bytes[i] == '\0'} << i;
+    mask |= std::uint64_t{bytes[i] == '*' || bytes[i] == '\n'} << i;
   }
   return mask;
 }
 
 #if defined(__SSE2__)
 // The same, 16 bytes at a time. SSE2 is there on every x86-64 target.
-inline std::uint64_t StarsAndLineEndsSse2(const char* bytes) {
+inline std::uint64_t StarsAndLineFeedsSse2(const char* bytes) {
   const __m128i star = _mm_set1_epi8('*');
   const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i nul = _mm_setzero_si128();
   std::uint64_t mask = 0;
   for (std::size_t i = 0; i < kWindowSize; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    const __m128i lineEnd = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, nul));
-    const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(v, star), lineEnd);
+    const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(v, star), _mm_cmpeq_epi8(v, lf));
     // The mask of 16 bytes has the upper bits clear already.
     mask |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(found))} << i;
   }
@@ -48,11 +45,11 @@ inline std::uint64_t StarsAndLineEndsSse2(const char* bytes) {
 #endif
 
 // The mask the scanner works with.
-inline std::uint64_t StarsAndLineEnds(const char* bytes) {
+inline std::uint64_t StarsAndLineFeeds(const char* bytes) {
 #if defined(__SSE2__)
-  return StarsAndLineEndsSse2(bytes);
+  return StarsAndLineFeedsSse2(bytes);
 #else
-  return StarsAndLineEndsPlain(bytes);
+  return StarsAndLineFeedsPlain(bytes);
 #endif
 }
 

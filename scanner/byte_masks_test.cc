@@ -10,20 +10,20 @@
 namespace m2order {
 namespace {
 
-TEST(StarsAndLineEndsTest, MarksStarsLfsAndNuls) {
+TEST(StarsAndLineFeedsTest, MarksStarsAndLfs) {
   std::string window(kWindowSize, 'a');
   window.replace(0, 3, "(*)");
   window.replace(20, 4, "\n\0\r\x1A", 4);
   window[40] = static_cast<char>('*' | 0x80);
   window[41] = static_cast<char>('\n' | 0x80);
   window[63] = '*';
-  const std::uint64_t expected = (std::uint64_t{1} << 1) | (std::uint64_t{1} << 20) |
-                                 (std::uint64_t{1} << 21) | (std::uint64_t{1} << 63);
-  EXPECT_EQ(StarsAndLineEnds(window.data()), expected);
+  const std::uint64_t expected =
+      (std::uint64_t{1} << 1) | (std::uint64_t{1} << 20) | (std::uint64_t{1} << 63);
+  EXPECT_EQ(StarsAndLineFeeds(window.data()), expected);
 }
 
 #if defined(__SSE2__)
-TEST(StarsAndLineEndsTest, Sse2MasksAsThePlainLoopDoes) {
+TEST(StarsAndLineFeedsTest, Sse2MasksAsThePlainLoopDoes) {
   // Bytes drawn mostly from those that count, at every alignment.
   const std::string common = std::string("*\n\0 (<)>\r\x1A", 10) + "\x80\xAA\xFF" + "x";
   std::mt19937 random(64);
@@ -33,7 +33,7 @@ TEST(StarsAndLineEndsTest, Sse2MasksAsThePlainLoopDoes) {
       byte = random() % 4 == 0 ? static_cast<char>(random()) : common[random() % common.size()];
     }
     const char* window = bytes.data() + round % 16;
-    ASSERT_EQ(StarsAndLineEndsSse2(window), StarsAndLineEndsPlain(window)) << "round " << round;
+    ASSERT_EQ(StarsAndLineFeedsSse2(window), StarsAndLineFeedsPlain(window)) << "round " << round;
   }
 }
 #endif

@@ -240,6 +240,13 @@ struct Window {
     return at;
   }
 
+  // Adds `position` to the places if it lies in the window before `end`.
+  void Add(std::size_t position, std::size_t end) {
+    if (position - base < kWindowSize && position < end) {
+      places |= std::uint64_t{1} << (position - base);
+    }
+  }
+
   // Drops the places before `position`, which may lie beyond the window.
   void SkipTo(std::size_t position) {
     if (position - base < kWindowSize) {
@@ -272,7 +279,7 @@ bool Scanner::PassInLine(Pass& pass) {
   // are left to meet on it.
   const char* const bytes = block_.get();
   for (std::size_t base = pass.next; base < lineEnd_;) {
-    Window window{base, StarsAndLineEnds(bytes + base) & FirstBits(lineEnd_ - base),
+    Window window{base, StarsAndLineFeeds(bytes + base) & FirstBits(lineEnd_ - base),
                   base + kWindowSize};
     while (window.places != 0) {
       if (TellStars(pass, bytes, window.Take(), window)) return true;
@@ -298,15 +305,23 @@ Scanner::Walked Scanner::PassLines(Pass& pass) {
   };
   if (!walks(lineStart)) return leave(kUnknown, false);
   if (walker.AtLineStart(lineStart, line)) return leave(kUnknown, true);
+  // The next NUL, which ends the text of its line: rare, and known from the
+  // search that SetCurrentLine makes anyway, so not looked for in windows.
+  std::size_t nul = Find(nul_, '\0', lineStart);
   for (std::size_t base = lineStart; base < whole;) {
-    Window window{base, StarsAndLineEnds(bytes + base) & FirstBits(whole - base),
+    Window window{base, StarsAndLineFeeds(bytes + base) & FirstBits(whole - base),
                   base + kWindowSize};
+    window.Add(nul, whole);
     while (window.places != 0) {
       const std::size_t at = window.Take();
       if (bytes[at] == '*') {
         if (TellStars(walker, bytes, at, window)) return leave(kUnknown, true);
       } else if (bytes[at] == '\0') {
-        window.SkipTo(FindIn(bytes, at, whole, '\n'));  // the rest of the line is not text
+        // The rest of the line is not text.
+        const std::size_t lf = FindIn(bytes, at, whole, '\n');
+        window.SkipTo(lf);
+        nul = Find(nul_, '\0', lf);
+        window.Add(nul, whole);
       } else if (at - lineStart >= kSourceLineLimit &&
                  LineLength(lineStart, at) >= kSourceLineLimit) {
         walker.LineRejected();

@@ -157,6 +157,8 @@ TEST(ScannerTest, EveryReadSizeScansAlike) {
       {"A\r\nB\rC\n", "[A][B]<\\x0D>[C]|end"},
       {"A\r", "[A]<\\x0D>|end"},
       {"A\0B\nC"s, "[A][C]|end"},
+      {"(*\n\0\n*)\0*)\nX"s, "[X]|end"},
+      {"(*\n\0 *)\n\0*)\n*) X"s, "[X]|end"},
       {"AB\nCDEFGHIJKLMNOP\nQ", "[AB][CDEFGHIJKLMNOP][Q]|end"},
       {"(* a (* b *)\n*) X (*) Y *)", "[X]|end"},
       {"(*\n*) A", "[A]|end"},
