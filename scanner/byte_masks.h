@@ -5,6 +5,7 @@
 #ifndef M2ORDER_SCANNER_BYTE_MASKS_H_
 #define M2ORDER_SCANNER_BYTE_MASKS_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -50,6 +51,35 @@ inline std::uint64_t StarsAndLineFeeds(const char* bytes) {
   return StarsAndLineFeedsSse2(bytes);
 #else
   return StarsAndLineFeedsPlain(bytes);
+#endif
+}
+
+// The number of stars in the run that starts at `bytes`, a byte at a time.
+inline std::size_t StarRunPlain(const char* bytes) {
+  std::size_t length = 0;
+  while (bytes[length] == '*') ++length;
+  return length;
+}
+
+#if defined(__SSE2__)
+// The same, 16 bytes at a time: rows of stars above and below comments are
+// common. Reads up to 15 bytes past the run.
+inline std::size_t StarRunSse2(const char* bytes) {
+  const __m128i star = _mm_set1_epi8('*');
+  for (std::size_t length = 0;; length += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + length));
+    const auto others = static_cast<std::uint32_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(v, star)));
+    if ((others & 0xFFFF) != 0) return length + static_cast<std::size_t>(std::countr_zero(others));
+  }
+}
+#endif
+
+// The run length the scanner works with.
+inline std::size_t StarRun(const char* bytes) {
+#if defined(__SSE2__)
+  return StarRunSse2(bytes);
+#else
+  return StarRunPlain(bytes);
 #endif
 }
 

@@ -22,6 +22,15 @@ TEST(StarsAndLineFeedsTest, MarksStarsAndLfs) {
   EXPECT_EQ(StarsAndLineFeeds(window.data()), expected);
 }
 
+TEST(StarRunTest, CountsTheStarsOfARun) {
+  for (const std::size_t length : {1, 2, 15, 16, 17, 31, 32, 33, 80}) {
+    // Room for the bytes read past the run.
+    const std::string bytes = std::string(length, '*') + ")" + std::string(16, '*');
+    EXPECT_EQ(StarRun(bytes.data()), length);
+    EXPECT_EQ(StarRunPlain(bytes.data()), length);
+  }
+}
+
 #if defined(__SSE2__)
 TEST(StarsAndLineFeedsTest, Sse2MasksAsThePlainLoopDoes) {
   // Bytes drawn mostly from those that count, at every alignment.

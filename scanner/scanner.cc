@@ -265,8 +265,7 @@ template <typename Pass>
 bool TellStars(Pass& pass, const char* bytes, std::size_t star, Window& window) {
   if (pass.AtStar(star)) return true;
   if (bytes[star + 1] != '*') return false;
-  std::size_t last = star + 1;
-  while (bytes[last + 1] == '*') ++last;
+  const std::size_t last = star + StarRun(bytes + star) - 1;
   window.SkipTo(last + 1);
   return pass.AtStar(last);
 }
