@@ -6,7 +6,9 @@ The tree holds the program module Prog.MOD (module 0) in the output
 directory and N-1 further modules. Module i imports F modules numbered above
 i (so the imports form a DAG), modules iF+1 to iF+F among them, so that the
 program reaches every module. Each source opens with a comment of K lines
-before its module heading.
+before its module heading; with --comment-style decorated, dressed as real
+headers are: rows of stars above and below, " * " at the start of every
+line, nested remarks and (** stars **) inside.
 
 With --dirs D the modules lie in D directories src/d00 ... and the directory
 holds a VESK.RED of R lines: R-D-2 patterns that match no module come first,
@@ -165,6 +167,24 @@ def header_comment(rng, name, lines):
     return text
 
 
+def decorated_comment(rng, name, lines):
+    """A header in the style real code dresses it: rows of stars above and
+    below, " * " before every line, nested remarks and (** stars **)."""
+    text = ["(" + "*" * 75, " * %s -- generated for the m2order benchmarks." % name, " *"]
+    for n in range(lines):
+        words = " ".join(rng.choice(WORDS) for _ in range(8))
+        if n % 7 == 3:
+            words += " (* nested: %s *)" % rng.choice(WORDS)
+        elif n % 7 == 5:
+            words = "(** %s **) %s" % (rng.choice(WORDS), words)
+        text.append(" * %s" % words)
+    text.append(" " + "*" * 75 + ")")
+    return text
+
+
+COMMENT_STYLES = {"plain": header_comment, "decorated": decorated_comment}
+
+
 def import_clauses(rng, names, targets):
     """The import section: FROM clauses for single modules, IMPORT lists."""
     clauses = []
@@ -179,11 +199,11 @@ def import_clauses(rng, names, targets):
     return clauses
 
 
-def source_text(rng, names, index, imports, header_lines):
+def source_text(rng, names, index, imports, header_lines, comment_style):
     """The source of module `index` and the byte count the tool must read."""
     name = names[index]
     heading = "MODULE %s;" % name if index == 0 else "IMPLEMENTATION MODULE %s;" % name
-    head = header_comment(rng, name, header_lines)
+    head = COMMENT_STYLES[comment_style](rng, name, header_lines)
     head.append("<* ASSIGN (StackSize, 8192) *>")
     head.append(heading)
     head += import_clauses(rng, names, imports[index])
@@ -375,6 +395,8 @@ def main():
     parser.add_argument("--modules", type=int, default=50, help="N, at most 2047")
     parser.add_argument("--imports", type=int, default=4, help="F, imports per module")
     parser.add_argument("--header-lines", type=int, default=10, help="K")
+    parser.add_argument("--comment-style", choices=sorted(COMMENT_STYLES), default="plain",
+                        help="of the header comments: plain, or decorated with rows of stars")
     parser.add_argument("--dirs", type=int, default=0, help="D; 0: no VESK.RED")
     parser.add_argument("--redirections", type=int, default=0, help="R")
     parser.add_argument("--lowercase", type=float, default=0.0,
@@ -410,7 +432,8 @@ def main():
         directory = "." if places[i] is None else os.path.join("src", "d%02d" % places[i])
         os.makedirs(os.path.join(args.out, directory), exist_ok=True)
         path = os.path.normpath(os.path.join(directory, file_name(rng, name, args.lowercase, i)))
-        text, needed = source_text(rng, names, i, imports, args.header_lines)
+        text, needed = source_text(rng, names, i, imports, args.header_lines,
+                                   args.comment_style)
         with open(os.path.join(args.out, path), "w", newline="") as f:
             f.write(text)
         files.append(path)

@@ -17,6 +17,7 @@
 #include "location/source_lookup.h"
 #include "os/byte_source.h"
 #include "os/file_system.h"
+#include "scanner/byte_masks.h"
 #include "scanner/scanner.h"
 #include "wildcard/wildcard.h"
 
@@ -89,23 +90,54 @@ class MemorySource : public ByteSource {
   std::size_t pos_ = 0;
 };
 
+// The comment-heavy sources.
+enum class Comments { kOneLine, kMultiLine, kDecorated };
+
 // About 1 MB of source that is nearly all comments: one-line comments with
-// a nested one, or (multiLine) one comment spanning many lines.
-std::string CommentHeavySource(bool multiLine) {
+// a nested one, one comment spanning many lines, or header comments dressed
+// as real code dresses them (rows of stars, " * " before every line, nested
+// remarks and (** stars **)), with CR LF line ends.
+std::string CommentHeavySource(Comments kind) {
   const std::string prose =
       "   the quick brown fox jumps over the lazy dog, 0123456789 times; x := y * 2";
+  const std::string rule(75, '*');
   std::string text = "MODULE Comments;\n";
   while (text.size() < (1 << 20)) {
-    if (multiLine) {
-      text += "(*\n";
-      for (int i = 0; i < 40; ++i) text += prose + (i % 10 == 5 ? " (* nested *)\n" : "\n");
-      text += "*)\n";
-    } else {
-      for (int i = 0; i < 40; ++i) text += "(* " + prose + " (* nested *) *)\n";
+    switch (kind) {
+      case Comments::kOneLine:
+        for (int i = 0; i < 40; ++i) text += "(* " + prose + " (* nested *) *)\n";
+        break;
+      case Comments::kMultiLine:
+        text += "(*\n";
+        for (int i = 0; i < 40; ++i) text += prose + (i % 10 == 5 ? " (* nested *)\n" : "\n");
+        text += "*)\n";
+        break;
+      case Comments::kDecorated:
+        text += "(" + rule + "\r\n";
+        for (int i = 0; i < 32; ++i) {
+          text += i % 7 == 3 ? " * record pointer (* nested: array *) buffer handle window\r\n"
+                  : i % 7 == 5
+                      ? " * (** stars **) procedure record pointer array buffer\r\n"
+                      : " * procedure record pointer array buffer handle window stream\r\n";
+        }
+        text += " " + rule + ")\r\n";
+        break;
     }
     text += "IMPORT A;\n";
   }
   return text;
+}
+
+const char* Label(Comments kind) {
+  switch (kind) {
+    case Comments::kOneLine:
+      return "one-line comments";
+    case Comments::kMultiLine:
+      return "multi-line comments";
+    case Comments::kDecorated:
+      return "decorated header comments";
+  }
+  return "";
 }
 
 // Scans `source` to the end of its text once per iteration.
@@ -127,10 +159,38 @@ void ScanWhole(benchmark::State& state, const std::string& source) {
 }
 
 void BM_ScanComments(benchmark::State& state) {
-  state.SetLabel(state.range(0) != 0 ? "multi-line comments" : "one-line comments");
-  ScanWhole(state, CommentHeavySource(state.range(0) != 0));
+  const auto kind = static_cast<Comments>(state.range(0));
+  state.SetLabel(Label(kind));
+  ScanWhole(state, CommentHeavySource(kind));
 }
-BENCHMARK(BM_ScanComments)->Arg(0)->Arg(1);
+BENCHMARK(BM_ScanComments)->DenseRange(0, 2);
+
+// Ceilings for the scanner on the same bytes: reading them in the scanner's
+// blocks and one memchr pass over each block for a byte they do not hold
+// (range 0), or the masks of stars and LFs over each block, the first step
+// of the scanner's passes over comments (range 1).
+void BM_ScanCeiling(benchmark::State& state) {
+  const std::string source = CommentHeavySource(Comments::kDecorated);
+  std::unique_ptr<char[]> block(new char[Scanner::kBlockSize + kWindowSize]);
+  state.SetLabel(state.range(0) != 0 ? "read, masks" : "read, memchr");
+  for (auto _ : state) {
+    MemorySource bytes(source);
+    int error = 0;
+    std::uint64_t found = 0;
+    for (long n; (n = bytes.Read(block.get(), Scanner::kBlockSize, &error)) > 0;) {
+      const auto size = static_cast<std::size_t>(n);
+      if (state.range(0) == 0) {
+        found += std::memchr(block.get(), '#', size) != nullptr;
+        continue;
+      }
+      for (std::size_t at = 0; at < size; at += kWindowSize)
+        found ^= StarsAndLineFeeds(block.get() + at);
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(BM_ScanCeiling)->Arg(0)->Arg(1);
 
 // About 1 MB of source that is nearly all conditional sections, each a few
 // dozen lines of code that are passed over whole.

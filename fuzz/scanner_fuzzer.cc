@@ -2,13 +2,18 @@
 // Scans arbitrary bytes as a Modula-2 source and checks the tokens.
 //
 // The first byte picks the identifier limit given to Scanner::Next (2, 64 or
-// 512) and how many bytes each read hands out; the rest is the source. Every
-// token must have the shape of a token. The bytes of all tokens together, and
-// where and why the scanning stopped, must not depend on the limit or the
-// reads. A source without "<", and so without pragmas, must give exactly the
-// tokens and the stop of a plain reference scanner. A scanner started again
-// part-way through a source must scan it as a new one does. PassTo(';')
-// must pass exactly the tokens that Next hands out up to each ";".
+// 512), how many bytes each read hands out and the size of a second
+// scanner's blocks; the rest is the source. Every token must have the shape
+// of a token. The bytes of all tokens together, and where and why the
+// scanning stopped, must not depend on the limit or the reads. The scanner
+// reading in small blocks, which lines, comments and directives cross, must
+// give exactly the tokens, the stop and what was left open that the
+// reference scanner (the scanner as it was before it passed text a window
+// at a time) gives. A source without "<", and so without pragmas, must give
+// exactly the tokens and the stop of a plain line-by-line scanner. A scanner
+// started again part-way through a source must scan it as a new one does.
+// PassTo(';') must pass exactly the tokens that Next hands out up to each
+// ";".
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +26,7 @@
 #include "fuzz/checks.h"
 #include "fuzz/memory_source.h"
 #include "scanner/scanner.h"
+#include "tests/reference_scanner.h"
 #include "text/text.h"
 
 namespace {
@@ -40,13 +46,16 @@ struct Scanned {
   std::vector<ScannedToken> tokens;
   ScanStop stop = ScanStop::kNone;
   std::uint32_t stopLine = 0;
+  Unclosed unclosed = Unclosed::kNone;
+  std::uint32_t unclosedLine = 0;
 
   bool operator==(const Scanned&) const = default;
 };
 
 // Scans `source` with `scanner`, handing it out `chunk` bytes per read,
 // until the end of the text or until `maxTokens` tokens are read.
-Scanned Scan(Scanner& scanner, std::string_view source, std::size_t limit, std::size_t chunk,
+template <typename AnyScanner>
+Scanned Scan(AnyScanner& scanner, std::string_view source, std::size_t limit, std::size_t chunk,
              std::size_t maxTokens = std::numeric_limits<std::size_t>::max()) {
   fuzz::MemorySource bytes(source, chunk);
   scanner.Start(bytes);
@@ -66,6 +75,8 @@ Scanned Scan(Scanner& scanner, std::string_view source, std::size_t limit, std::
   }
   scanned.stop = scanner.stop();
   scanned.stopLine = scanner.stopLine();
+  scanned.unclosed = scanner.unclosed();
+  scanned.unclosedLine = scanner.unclosedLine();
   return scanned;
 }
 
@@ -85,60 +96,84 @@ void AddIdentifier(std::string_view name, std::size_t limit, std::vector<Scanned
   }
 }
 
-// The tokens and the stop of a source without pragmas, worked out line by line.
+// How deep in comments a line-by-line scan is, and where the outermost
+// open comment opened.
+struct Comments {
+  std::uint64_t depth = 0;
+  std::uint32_t openedOn = 0;
+};
+
+// Scans the text of line `lineNumber` onto `tokens`, from and on to the
+// comments it leaves open. False when a 0x1A where a token could start ends
+// the text.
+bool ReferenceScanLine(std::string_view line, std::uint32_t lineNumber, std::size_t limit,
+                       Comments& comments, std::vector<ScannedToken>& tokens) {
+  std::uint64_t& depth = comments.depth;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    const char next = i + 1 < line.size() ? line[i + 1] : '\0';
+    if (depth > 0) {
+      if (c == '(' && next == '*') {
+        ++depth;
+        i += 2;
+      } else if (c == '*' && next == ')') {
+        --depth;
+        i += 2;
+      } else {
+        ++i;
+      }
+    } else if (c == ' ' || c == '\t') {
+      ++i;
+    } else if (c == '(' && next == '*') {
+      depth = 1;
+      comments.openedOn = lineNumber;
+      i += 2;
+    } else if (c == kEndOfText) {
+      return false;
+    } else if (IsLetter(c)) {
+      std::size_t end = i;
+      while (end < line.size() && IsIdentifierChar(line[end])) ++end;
+      AddIdentifier(line.substr(i, end - i), limit, tokens);
+      i = end;
+    } else {
+      tokens.emplace_back(false, std::string(1, c));
+      ++i;
+    }
+  }
+  return true;
+}
+
+// The tokens, the stop and the unclosed comment of a source without
+// pragmas, worked out line by line.
 Scanned ReferenceScan(std::string_view source, std::size_t limit) {
   Scanned scanned;
-  std::vector<ScannedToken>& tokens = scanned.tokens;
-  std::uint64_t depth = 0;  // of comments
+  Comments comments;
   std::uint32_t lineNumber = 0;
+  const auto ended = [&](ScanStop stop) {
+    scanned.stop = stop;
+    scanned.stopLine = stop == ScanStop::kLineTooLong ? lineNumber : 0;
+    if (comments.depth > 0) {
+      scanned.unclosed = Unclosed::kComment;
+      scanned.unclosedLine = comments.openedOn;
+    }
+    return scanned;
+  };
   while (!source.empty()) {
     const std::size_t lf = source.find('\n');
     std::string_view line = source.substr(0, lf);
     source.remove_prefix(lf == std::string_view::npos ? source.size() : lf + 1);
     ++lineNumber;
     if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.size() >= kSourceLineLimit) {
-      scanned.stop = ScanStop::kLineTooLong;
-      scanned.stopLine = lineNumber;
-      return scanned;
-    }
+    if (line.size() >= kSourceLineLimit) return ended(ScanStop::kLineTooLong);
     line = line.substr(0, line.find('\0'));
     if (line.empty()) continue;
-    if (depth > 0 && line[0] == kEndOfText) return scanned;
-    std::size_t i = 0;
-    while (i < line.size()) {
-      const char c = line[i];
-      const char next = i + 1 < line.size() ? line[i + 1] : '\0';
-      if (depth > 0) {
-        if (c == '(' && next == '*') {
-          ++depth;
-          i += 2;
-        } else if (c == '*' && next == ')') {
-          --depth;
-          i += 2;
-        } else {
-          ++i;
-        }
-      } else if (c == ' ' || c == '\t') {
-        ++i;
-      } else if (c == '(' && next == '*') {
-        depth = 1;
-        i += 2;
-      } else if (c == kEndOfText) {
-        return scanned;
-      } else if (IsLetter(c)) {
-        std::size_t end = i;
-        while (end < line.size() && IsIdentifierChar(line[end])) ++end;
-        AddIdentifier(line.substr(i, end - i), limit, tokens);
-        i = end;
-      } else {
-        tokens.emplace_back(false, std::string(1, c));
-        ++i;
-      }
+    if (comments.depth > 0 && line[0] == kEndOfText) return ended(ScanStop::kNone);
+    if (!ReferenceScanLine(line, lineNumber, limit, comments, scanned.tokens)) {
+      return ended(ScanStop::kNone);
     }
   }
-  scanned.stop = ScanStop::kEndOfInput;
-  return scanned;
+  return ended(ScanStop::kEndOfInput);
 }
 
 // What PassTo(';') passes: the token after each ";" that it stops behind,
@@ -188,6 +223,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::size_t kLimits[] = {2, 64, 512};
   const std::size_t limit = kLimits[data[0] % 3];
   const std::size_t chunk = 1 + data[0] / 3 * 97;
+  // The smallest blocks that hold a line of the longest length scanned, and
+  // some a little larger, so that boundaries fall everywhere.
+  const std::size_t blockSize = kSourceLineLimit + 1 + data[0] % 7 * 53;
   const std::string_view source(reinterpret_cast<const char*>(data + 1), size - 1);
 
   // The scanner is first left part-way through the source, then started
@@ -207,6 +245,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(text.size() == 1);
     }
   }
+  test::ReferenceScanner reference;
+  Scanner smallBlocks(blockSize);
+  Check(Scan(smallBlocks, source, limit, chunk) == Scan(reference, source, limit, chunk));
+  Check(scanned == Scan(reference, source, limit, chunk));
+
   Scanned passed;
   Check(PassSemicolons(source, limit, chunk, &passed) == SemicolonsPassed(scanned.tokens));
   Check(passed.stop == scanned.stop && passed.stopLine == scanned.stopLine);

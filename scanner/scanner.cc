@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <string_view>
+
+#include "scanner/byte_masks.h"
 
 namespace m2order {
 namespace {
@@ -56,12 +60,26 @@ constexpr std::array<bool, 256> kPassStops = [] {
   return table;
 }();
 
+// The bits of the first `count` bytes of a window.
+constexpr std::uint64_t FirstBits(std::size_t count) {
+  return count >= kWindowSize ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+// The position of the lowest bit of a mask that is not 0.
+inline std::size_t LowestBit(std::uint64_t mask) {
+  return static_cast<std::size_t>(std::countr_zero(mask));
+}
+
 }  // namespace
+
+Scanner::Scanner(std::size_t blockSize) : blockSize_(std::max(blockSize, kSourceLineLimit + 1)) {}
 
 void Scanner::Start(ByteSource& source) {
   source_ = &source;
   sourceEnded_ = false;
-  if (!block_) block_.reset(new char[kBlockSize + 1]);
+  // A window more than the block and its NUL: windows are read whole, even
+  // where only their first bytes belong to the text.
+  if (!block_) block_.reset(new char[blockSize_ + 1 + kWindowSize]);
   // An empty line before the first one: the first scan moves on to line 1.
   block_[0] = '\0';
   end_ = 0;
@@ -69,7 +87,7 @@ void Scanner::Start(ByteSource& source) {
   lineEnd_ = 0;
   pos_ = 0;
   nul_ = {};
-  star_ = {};
+  wholeLinesEnd_ = kUnknown;
   lineNumber_ = 0;
   openerLine_ = 0;
   stop_ = ScanStop::kNone;
@@ -169,9 +187,9 @@ bool Scanner::Fill() {
   end_ -= next_;
   next_ = 0;
   nul_ = {};
-  star_ = {};
+  wholeLinesEnd_ = kUnknown;
   int error = 0;
-  const long n = source_->Read(block_.get() + end_, kBlockSize - end_, &error);
+  const long n = source_->Read(block_.get() + end_, blockSize_ - end_, &error);
   if (n < 0) {
     stop_ = ScanStop::kReadError;
     readError_ = error;
@@ -190,53 +208,241 @@ std::size_t Scanner::Find(Found& found, char byte, std::size_t from) {
   return found.at;
 }
 
-void Scanner::SkipComment() {
-  // Nesting is counted, not recursed into: sources may nest comments deeper
-  // than any stack.
-  pos_ += 2;
-  const std::uint32_t openedOn = lineNumber_;
-  std::uint64_t depth = 1;
-  for (;;) {
-    // Both "(*" and "*)" hold a "*": the search goes from star to star, and a
-    // "(" right before a star in the line opens, else a ")" after it closes.
-    const std::size_t star = Find(star_, '*', pos_);
-    if (star >= lineEnd_) {
-      NextLineWithStar();
-      if (Current() == kEndOfText) {
-        NoteUnclosed(Unclosed::kComment, openedOn);
-        return;
-      }
-    } else if (star > pos_ && block_[star - 1] == '(') {
-      pos_ = star + 1;
-      ++depth;
-    } else if (block_[star + 1] == ')') {
-      pos_ = star + 2;
-      if (--depth == 0) return;
-    } else {
-      pos_ = star + 1;
+// Passing text a window at a time. The lines after the current one are
+// passed where they lie in the block, without making each the current line:
+// a window's stars and line ends are found together, and the pass is told
+// of the stars in order while the walk counts the lines and checks their
+// lengths at their LFs. A line's length is known only at its end, after
+// the pass has seen its stars; so the line on which a pass stops is checked
+// before the scanning goes on there, and a pass forgets what it saw on a
+// line that proves too long.
+
+namespace {
+
+// A window of text being passed: where it starts, the places in it still to
+// look at, and where the next window starts.
+struct Window {
+  std::size_t base;
+  std::uint64_t places;
+  std::size_t next;
+
+  // The position of the next place, which is dropped from `places`.
+  std::size_t Take() {
+    const std::size_t at = base + LowestBit(places);
+    places &= places - 1;
+    return at;
+  }
+
+  // Adds `position` to the places if it lies in the window before `end`.
+  void Add(std::size_t position, std::size_t end) {
+    if (position - base < kWindowSize && position < end) {
+      places |= std::uint64_t{1} << (position - base);
     }
   }
+
+  // Drops the places before `position`, which may lie beyond the window.
+  void SkipTo(std::size_t position) {
+    if (position - base < kWindowSize) {
+      places &= ~FirstBits(position - base);
+    } else {
+      places = 0;
+      next = position;
+    }
+  }
+};
+
+// Tells `pass` of the run of stars that starts at `star` in `window`: of
+// its first and its last star, as only they can belong to a mark. True
+// when the pass stopped.
+template <typename Pass>
+bool TellStars(Pass& pass, const char* bytes, std::size_t star, Window& window) {
+  if (pass.AtStar(star)) return true;
+  if (bytes[star + 1] != '*') return false;
+  const std::size_t last = star + StarRun(bytes + star) - 1;
+  window.SkipTo(last + 1);
+  return pass.AtStar(last);
 }
 
-void Scanner::NextLineWithStar() {
-  // Lines before the one that holds the next "*" hold neither a comment mark
-  // nor a pragma mark: they are passed by their line ends alone.
-  const std::size_t star = Find(star_, '*', next_);
-  std::size_t lf = FindIn(block_.get(), next_, end_, '\n');
-  while (lf < end_ && lf - next_ < kSourceLineLimit && block_[next_] != kEndOfText) {
-    const std::size_t start = next_;
-    ++lineNumber_;
-    next_ = lf + 1;
-    if (star < lf) {
-      SetCurrentLine(start, start + LineLength(start, lf));
-      return;
+}  // namespace
+
+template <typename Pass>
+bool Scanner::PassInLine(Pass& pass) {
+  // The text ends at lineEnd_, before any NUL and the line end: only stars
+  // are left to meet on it.
+  const char* const bytes = block_.get();
+  for (std::size_t base = pass.next; base < lineEnd_;) {
+    Window window{base, StarsAndLineFeeds(bytes + base) & FirstBits(lineEnd_ - base),
+                  base + kWindowSize};
+    while (window.places != 0) {
+      if (TellStars(pass, bytes, window.Take(), window)) return true;
     }
-    lf = FindIn(block_.get(), next_, end_, '\n');
+    base = window.next;
   }
-  // A line that does not lie whole in the block, may be too long or starts
-  // with kEndOfText is read as usual.
-  ReadNextLine(lf);
+  return false;
 }
+
+template <typename Pass>
+Scanner::Walked Scanner::PassLines(Pass& pass) {
+  const char* const bytes = block_.get();
+  const std::size_t whole = WholeLinesEnd();
+  const auto walks = [&](std::size_t start) { return start < whole && bytes[start] != kEndOfText; };
+  // The walk works on copies that can stay in registers, and hands them
+  // back where it ends.
+  Pass walker = pass;
+  std::size_t lineStart = next_;
+  std::uint32_t line = lineNumber_ + 1;
+  const auto leave = [&](std::size_t lf, bool stopped) {
+    pass = walker;
+    return EndWalk(pass, lineStart, line, lf, stopped);
+  };
+  if (!walks(lineStart)) return leave(kUnknown, false);
+  if (walker.AtLineStart(lineStart, line)) return leave(kUnknown, true);
+  // The next NUL, which ends the text of its line: rare, and known from the
+  // search that SetCurrentLine makes anyway, so not looked for in windows.
+  std::size_t nul = Find(nul_, '\0', lineStart);
+  for (std::size_t base = lineStart; base < whole;) {
+    Window window{base, StarsAndLineFeeds(bytes + base) & FirstBits(whole - base),
+                  base + kWindowSize};
+    window.Add(nul, whole);
+    while (window.places != 0) {
+      const std::size_t at = window.Take();
+      if (bytes[at] == '*') {
+        if (TellStars(walker, bytes, at, window)) return leave(kUnknown, true);
+      } else if (bytes[at] == '\0') {
+        // The rest of the line is not text.
+        const std::size_t lf = FindIn(bytes, at, whole, '\n');
+        window.SkipTo(lf);
+        nul = Find(nul_, '\0', lf);
+        window.Add(nul, whole);
+      } else if (at - lineStart >= kSourceLineLimit &&
+                 LineLength(lineStart, at) >= kSourceLineLimit) {
+        walker.LineRejected();
+        return leave(at, false);
+      } else {
+        lineStart = at + 1;
+        ++line;
+        if (!walks(lineStart)) return leave(kUnknown, false);
+        if (walker.AtLineStart(lineStart, line)) return leave(kUnknown, true);
+      }
+    }
+    base = window.next;
+  }
+  // The last whole line ends the walk through its LF, above.
+  return leave(kUnknown, false);
+}
+
+template <typename Pass>
+Scanner::Walked Scanner::EndWalk(Pass& pass, std::size_t start, std::uint32_t number,
+                                 std::size_t lf, bool stopped) {
+  next_ = start;
+  lineNumber_ = number - 1;
+  if (lf == kUnknown) lf = FindIn(block_.get(), stopped ? pass.stop : start, end_, '\n');
+  ReadNextLine(lf);
+  if (!stopped) return Walked::kHandedOver;
+  // The line's length decides only now whether it is scanned at all.
+  if (stop_ != ScanStop::kNone) {
+    pass.LineRejected();
+    return Walked::kHandedOver;
+  }
+  pos_ = pass.stop;
+  return Walked::kStopped;
+}
+
+std::size_t Scanner::WholeLinesEnd() {
+  if (wholeLinesEnd_ == kUnknown) {
+    // Lines before next_ are done with, and the current line's LF may be
+    // overwritten already.
+    const std::size_t lf = std::string_view(block_.get() + next_, end_ - next_).rfind('\n');
+    wholeLinesEnd_ = lf == std::string_view::npos ? next_ : next_ + lf + 1;
+  }
+  return wholeLinesEnd_;
+}
+
+// Passes comments and what lies between them, up to a token: told the
+// stars inside comments; between comments (depth 0) it passes blanks and
+// line ends itself, and stops on anything else but a "(*".
+struct Scanner::CommentPass {
+  const char* bytes;
+  std::size_t next;         // where the text not passed yet starts
+  std::uint32_t line;       // the number of the line it is on
+  std::uint32_t openedOn;   // the line of the outermost open comment
+  std::uint64_t depth = 1;  // of nested comments; 0 between comments
+  std::size_t stop = 0;     // where it stopped
+  // The state at the start of the line being walked, taken up again when
+  // that line proves too long.
+  std::uint64_t lineDepth = 0;
+  std::uint32_t lineOpenedOn = 0;
+
+  bool AtStar(std::size_t star) {
+    if (star < next) return false;  // the "*" of a "(*" that PassGap passed
+    // Only a "(" not passed yet opens a comment; at a line's start there may
+    // be no byte before `next` in the block at all.
+    if (star > next && bytes[star - 1] == '(') {
+      ++depth;
+      next = star + 1;
+      return false;
+    }
+    const bool closes = bytes[star + 1] == ')';
+    next = star + (closes ? 2 : 1);
+    return closes && --depth == 0 && PassGap();
+  }
+
+  bool AtLineStart(std::size_t start, std::uint32_t number) {
+    line = number;
+    lineDepth = depth;
+    lineOpenedOn = openedOn;
+    next = start;
+    return depth == 0 && PassGap();
+  }
+
+  void LineRejected() {
+    depth = lineDepth;
+    openedOn = lineOpenedOn;
+  }
+
+  // Between comments: passes blanks from `next`. False when the line's text
+  // ends next or a comment opens, which the walk goes on with; true, with
+  // `stop` there, on anything else.
+  bool PassGap() {
+    std::size_t at = next;
+    while (IsBlank(bytes[at])) ++at;
+    next = at;
+    if (bytes[at] == '(' && bytes[at + 1] == '*') {
+      depth = 1;
+      openedOn = line;
+      next = at + 2;
+      return false;
+    }
+    // The CR of a CR LF is still there in walked lines; the current line's
+    // text ends in a NUL.
+    const bool lineEnds =
+        bytes[at] == '\n' || bytes[at] == '\0' || (bytes[at] == '\r' && bytes[at + 1] == '\n');
+    if (!lineEnds) stop = at;
+    return !lineEnds;
+  }
+};
+
+// Looks for the next "<*" or "*>" that starts at or after `next`.
+struct Scanner::MarkSearch {
+  const char* bytes;
+  Mark mark;
+  std::size_t next;
+  std::size_t stop = 0;  // just past the mark found
+
+  bool AtStar(std::size_t star) {
+    const bool found =
+        mark == Mark::kCloser ? bytes[star + 1] == '>' : star > next && bytes[star - 1] == '<';
+    if (found) stop = mark == Mark::kCloser ? star + 2 : star + 1;
+    return found;
+  }
+
+  bool AtLineStart(std::size_t start, std::uint32_t) {
+    next = start;
+    return false;
+  }
+
+  void LineRejected() {}
+};
 
 void Scanner::SkipToToken() {
   for (;;) {
@@ -257,13 +463,29 @@ bool Scanner::PassNonToken() {
   if (Current() == '\0') {
     ReadNextLine();
   } else if (LookingAt('(', '*')) {
-    SkipComment();
+    SkipComments();
   } else if (LookingAt('<', '*')) {
     EnterPragma();
   } else {
     return false;
   }
   return true;
+}
+
+void Scanner::SkipComments() {
+  // Nesting is counted, not recursed into: sources may nest comments deeper
+  // than any stack.
+  CommentPass pass{block_.get(), pos_ + 2, lineNumber_, lineNumber_};
+  for (;;) {
+    if (PassInLine(pass) || PassLines(pass) == Walked::kStopped) break;
+    // A line that the walk does not pass is current now.
+    if (pass.depth > 0 && Current() == kEndOfText) {
+      NoteUnclosed(Unclosed::kComment, pass.openedOn);
+      return;
+    }
+    if (pass.AtLineStart(pos_, lineNumber_)) break;
+  }
+  pos_ = pass.stop;
 }
 
 Token Scanner::Next(std::size_t limit) {
@@ -312,26 +534,18 @@ void Scanner::EnterSection(Directive section, std::uint32_t line) {
 }
 
 bool Scanner::SkipPast(Mark mark) {
+  MarkSearch search{block_.get(), mark, pos_};
   for (;;) {
     if (Current() == kEndOfText) {
       if (!directives_.empty()) NoteUnclosed(directives_.back());
       return false;
     }
-    // Both marks hold a "*": the search goes from star to star in the line.
-    for (std::size_t star = Find(star_, '*', pos_); star < lineEnd_;
-         star = Find(star_, '*', star + 1)) {
-      if (mark == Mark::kCloser && block_[star + 1] == '>') {
-        pos_ = star + 2;
-        return true;
-      }
-      if (mark == Mark::kOpener && star > pos_ && block_[star - 1] == '<') {
-        pos_ = star + 1;
-        openerLine_ = lineNumber_;
-        return true;
-      }
-    }
-    NextLineWithStar();
+    if (PassInLine(search) || PassLines(search) == Walked::kStopped) break;
+    search.AtLineStart(pos_, lineNumber_);
   }
+  pos_ = search.stop;
+  if (mark == Mark::kOpener) openerLine_ = lineNumber_;
+  return true;
 }
 
 void Scanner::NoteUnclosed(Unclosed inner, std::uint32_t line) {

@@ -47,7 +47,13 @@ enum class Unclosed : std::uint8_t { kNone, kComment, kPragma, kSection };
 
 class Scanner {
  public:
-  Scanner() = default;
+  // The source is read in blocks of this many bytes.
+  static constexpr std::size_t kBlockSize = 65536;
+
+  // Reads sources in blocks of `blockSize` bytes. Any size above
+  // kSourceLineLimit scans alike; tests use small ones to cross block
+  // boundaries often.
+  explicit Scanner(std::size_t blockSize = kBlockSize);
   Scanner(const Scanner&) = delete;
   Scanner& operator=(const Scanner&) = delete;
 
@@ -84,9 +90,6 @@ class Scanner {
   std::uint32_t unclosedLine() const { return unclosedLine_; }
 
  private:
-  // The source is read in blocks of this many bytes.
-  static constexpr std::size_t kBlockSize = 65536;
-
   // A pragma or conditional section being passed over.
   enum class Directive : std::uint8_t {
     kPragma,         // waiting for the pragma's first word
@@ -107,6 +110,9 @@ class Scanner {
     std::size_t from = 1;
     std::size_t at = 0;
   };
+
+  // A position not worked out yet.
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
 
   char Current() const { return block_[pos_]; }
   bool LookingAt(char first, char second) const;
@@ -150,13 +156,41 @@ class Scanner {
   // comment or the "<*" of a pragma, and returns true; false when a token
   // starts there.
   bool PassNonToken();
-  // Passes over the comment whose "(*" is at pos_, nested comments included.
-  void SkipComment();
-  // Moves on as ReadNextLine does, but passes lines that hold no "*", which
-  // every comment and pragma mark holds, by their line ends alone: they are
-  // counted and their lengths checked. A line that starts with kEndOfText or
-  // does not lie whole in block_ becomes the current line all the same.
-  void NextLineWithStar();
+  // Passes over the comment whose "(*" is at pos_, nested comments included,
+  // and on over blanks, line ends and further comments: pos_ ends on a
+  // token, a "<*" or kEndOfText.
+  void SkipComments();
+
+  // Passing text a window at a time. A pass (CommentPass, MarkSearch) is
+  // told of the stars of the text in order, which every comment and pragma
+  // mark holds, and of the start of each line it enters; it keeps what it
+  // has seen, and stops when it has found what it passes over to.
+  struct CommentPass;
+  struct MarkSearch;
+  // How a pass over whole lines ended.
+  enum class Walked : std::uint8_t {
+    kStopped,     // on a line now current, with pos_ where the pass stopped
+    kHandedOver,  // a line it does not pass is current instead, or the text ended
+  };
+  // Tells `pass` of the stars from pass.next to the end of the current
+  // line's text. True when it stopped there.
+  template <typename Pass>
+  bool PassInLine(Pass& pass);
+  // Tells `pass` of the lines after the current one, and of their stars,
+  // passing each by its LF: counted and its length checked, its text cut at
+  // a NUL. A line that does not lie whole in block_ or starts with
+  // kEndOfText is handed over to ReadNextLine, as is a line that proves too
+  // long; `pass` then forgets what it saw on that line.
+  template <typename Pass>
+  Walked PassLines(Pass& pass);
+  // Ends a walk on the line at `start`, the `number`th, making it the
+  // current one the usual way, given its LF or kUnknown. When `pass`
+  // stopped on it, pos_ goes where it stopped, unless the line is too long.
+  template <typename Pass>
+  Walked EndWalk(Pass& pass, std::size_t start, std::uint32_t number, std::size_t lf, bool stopped);
+  // Where the last whole line in block_ ends: just past its LF.
+  std::size_t WholeLinesEnd();
+
   // Moves past the "<*" at pos_; the pragma waits for its first word.
   void EnterPragma();
   // Opens a conditional section whose "<*" stands on line `line`: passes
@@ -175,21 +209,22 @@ class Scanner {
   void NoteUnclosed(Unclosed inner, std::uint32_t line);
   void NoteUnclosed(Pending inner);
 
+  const std::size_t blockSize_;
   ByteSource* source_ = nullptr;
   bool sourceEnded_ = false;
-  // The bytes read from the source: [0, end_) of kBlockSize, and one byte
+  // The bytes read from the source: [0, end_) of blockSize_, and one byte
   // more for the NUL after a last line that has no LF. The current line's
   // text ends at lineEnd_, where a NUL is written over its line end or
   // already stands: the sentinel every scan loop stops on.
   std::unique_ptr<char[]> block_;
   std::size_t end_ = 0;
-  std::size_t next_ = 0;          // where the line after the current one starts
-  std::size_t lineEnd_ = 0;       // where the current line's text ends
-  std::size_t pos_ = 0;           // the next byte to examine
-  Found nul_;                     // the next NUL byte in the source
-  Found star_;                    // the next "*"
-  std::uint32_t lineNumber_ = 0;  // of the current line
-  std::uint32_t openerLine_ = 0;  // of the "<*" the last search found
+  std::size_t next_ = 0;                  // where the line after the current one starts
+  std::size_t lineEnd_ = 0;               // where the current line's text ends
+  std::size_t pos_ = 0;                   // the next byte to examine
+  Found nul_;                             // the next NUL byte in the source
+  std::size_t wholeLinesEnd_ = kUnknown;  // WholeLinesEnd() once known
+  std::uint32_t lineNumber_ = 0;          // of the current line
+  std::uint32_t openerLine_ = 0;          // of the "<*" the last search found
   ScanStop stop_ = ScanStop::kNone;
   std::uint32_t stopLine_ = 0;
   int readError_ = 0;

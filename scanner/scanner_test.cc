@@ -157,6 +157,8 @@ TEST(ScannerTest, EveryReadSizeScansAlike) {
       {"A\r\nB\rC\n", "[A][B]<\\x0D>[C]|end"},
       {"A\r", "[A]<\\x0D>|end"},
       {"A\0B\nC"s, "[A][C]|end"},
+      {"(*\n\0\n*)\0*)\nX"s, "[X]|end"},
+      {"(*\n\0 *)\n\0*)\n*) X"s, "[X]|end"},
       {"AB\nCDEFGHIJKLMNOP\nQ", "[AB][CDEFGHIJKLMNOP][Q]|end"},
       {"(* a (* b *)\n*) X (*) Y *)", "[X]|end"},
       {"(*\n*) A", "[A]|end"},
@@ -246,6 +248,30 @@ TEST(ScannerTest, CommentsAcrossBlocks) {
       {"<* IF x *>\n" + blank + "<* END *> X", "[X]|end"},
   };
   for (const std::size_t chunk : {7, 4096, 1 << 20}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(chunk) + ": " + Shown(c.source));
+      EXPECT_EQ(ScanAndStop(c.source, chunk), c.tokens);
+    }
+  }
+}
+
+TEST(ScannerTest, NothingOnALineTooLongCounts) {
+  // Comments are passed line after line and a line's length is known only
+  // at its end: what a too-long line closes, opens or holds must not count.
+  const std::string blanks(1030, ' ');
+  const Case cases[] = {
+      {"(*\n*) X" + blanks + "\nY", "|long 2|comment 1"},
+      {"(*\n*)" + blanks + "\nY", "|long 2|comment 1"},
+      {"(*\n*) (*" + blanks + "\n*) Y", "|long 2|comment 1"},
+      {"(*\n(*" + blanks + "*) *) X\n*) Y", "|long 2|comment 1"},
+      {"(* a *)\n(*" + blanks + "\n*) Y", "|long 2"},
+      {"(* a *)\n(* b *) X" + blanks + "\nY", "|long 2"},
+      {"(* a *)\n  (* b *)" + blanks + "\r\nY", "|long 2"},
+      {"(* a\n*)\n\n(* b *) X" + blanks + "\nY", "|long 4"},
+      {"<* IF x *>\n <* END *> A" + blanks + "\nY", "|long 2|section 1"},
+      {"<* X\n *> A" + blanks + "\nY", "|long 2|pragma 1"},
+  };
+  for (const std::size_t chunk : {7, 1 << 20}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(chunk) + ": " + Shown(c.source));
       EXPECT_EQ(ScanAndStop(c.source, chunk), c.tokens);
