@@ -90,14 +90,13 @@ Traversal::Found Traversal::LookUp(ModuleIndex module, bool isProgram) {
       FindSource(redirections_, fileSystem_, entry.name, &entry.sourcePath, &error, &trace);
   if (Failed(error)) return Found::kFailed;
   NoteSearchedInVain(trace, found);
-  const std::string fileName = entry.name + std::string(kSourceExtension);
   if (explain_) {
     errors_.Report(isProgram ? entry.name + ", the program"
                              : entry.name + ", imported by " + modules_[entry.importedBy].name);
-    TellSearch(fileName, trace, entry.sourcePath, "not found");
+    TellSearch(entry.name + std::string(kSourceExtension), trace, entry.sourcePath, "not found");
   } else if (isProgram && !found) {
     errors_.Report("no source found for " + entry.name);
-    TellSearch(fileName, trace, entry.sourcePath, "not found");
+    TellSearch(entry.name + std::string(kSourceExtension), trace, entry.sourcePath, "not found");
   }
   // The line meant for it may be one that was not read, or not as written.
   if (isProgram && !found && !readShort_.empty()) {
