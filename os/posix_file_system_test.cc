@@ -194,6 +194,11 @@ TEST(PosixFileSystemTest, DirectoryThatCannotBeListedFailsWhereANameIsNotThereEx
   Result folded;
   Result missing;
   FileError openError;
+  // UndefinedBehaviorSanitizer needs a descriptor the first time it checks
+  // a call through a resolver's platform: a search by another object
+  // beforehand gives it one.
+  PosixFileSystem other;
+  ASSERT_EQ(Search(other, root, ".", "src"), "-");
   {
     // The directories on the way cannot be listed either: their names are
     // taken as written.

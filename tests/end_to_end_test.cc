@@ -516,9 +516,11 @@ TEST(EndToEndTest, RedirectionFileReadShortIsTold) {
        "m2order: warning: FILE:1: 2 lines hold no \"=\" and are skipped, this one the first\n"
        "m2order: no source found for Prog\n"
        "m2order:   Prog.MOD matches FILE:5 \"*.MOD\"\n"
-       "m2order:   not in prj/lib\n"
-       "m2order:   not found\n"
-       "m2order:   FILE was read short: 2 lines without \"=\" are skipped, from line 1\n",
+       "m2order:   not in " +
+           NativePath("prj/lib") +
+           "\n"
+           "m2order:   not found\n"
+           "m2order:   FILE was read short: 2 lines without \"=\" are skipped, from line 1\n",
        1},
       {"a line without \"=\" that hides nothing", "Prog.MOD = .\r\n*.MOD = lib\r\nend\r\n",
        Lines({"Lib", "Prog"}), "m2order: warning: FILE:3: the line holds no \"=\" and is skipped\n",
