@@ -87,7 +87,7 @@ TEST(TraversalTest, FoundButUnopenableSourceEndsTheRun) {
   files.AddUnopenableFile("./B.MOD");
   const test::ProgramResult result = RunProgramOn(files, {"P"});
   EXPECT_EQ(result.status, kExitFailure);
-  EXPECT_EQ(result.out, Lines({"A"}));
+  EXPECT_EQ(result.out, "");  // not even A, found before the failure
   EXPECT_EQ(result.errors, std::vector<std::string>{".\\./B.MOD: Permission denied"});
 }
 

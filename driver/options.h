@@ -22,7 +22,7 @@ struct Options {
   bool verbose = false;
   bool lfLineEnds = false;
   OutputFormat format = OutputFormat::kOrder;
-  std::string outputFile;          // empty: standard output
+  std::string outputFile;          // empty: standard output (also for "-o -")
   std::string depfile;             // empty: none
   std::vector<std::string> words;  // after the options: the program, as one or more words
 };

@@ -170,7 +170,8 @@ TEST(RunProgramTest, OutputFileAndDependencyFile) {
   // VESK.RED, the sources read, and the directories whose listings said
   // that a module was not there: "." for B and X, lib for none.
   EXPECT_EQ(files.written["out/order.d"],
-            "out/order.txt: \\\n  VESK.RED \\\n  lib/B.MOD \\\n  A.MOD \\\n  P.MOD \\\n  .\n");
+            "out/order.txt: \\\n  VESK.RED \\\n  lib/B.MOD \\\n  A.MOD \\\n  P.MOD \\\n  .\n"
+            "\nVESK.RED:\n\nlib/B.MOD:\n\nA.MOD:\n\nP.MOD:\n\n.:\n");
 }
 
 TEST(RunProgramTest, OutputFileIsLeftAloneOnFailure) {

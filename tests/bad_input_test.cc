@@ -328,10 +328,12 @@ TEST(BadInputTest, RedirectionTableLimit) {
   };
   ExpectCases({
       {"2048 redirections", tree(2048), Lines({"Redirection table is full", "P"}), "", 0},
-      {"2049 redirections", tree(2049), Lines({"Redirection table is full"}),
+      // A run that fails prints nothing: the line goes to standard error.
+      {"2049 redirections", tree(2049), "",
        "m2order: no source found for P\n"
        "m2order:   P.MOD matches no line of VESK.RED\n"
-       "m2order:   not found\n",
+       "m2order:   not found\n"
+       "m2order: warning: Redirection table is full\n",
        1},
   });
 }

@@ -5,6 +5,8 @@
 #ifndef M2ORDER_TESTS_TEST_SUPPORT_H_
 #define M2ORDER_TESTS_TEST_SUPPORT_H_
 
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,10 @@ class ScopedTempDir {
 void WriteFile(const std::string& path, std::string_view contents);
 // Creates `path` and its missing parents.
 void MakeDirectories(const std::string& path);
+// Everything the file at `path` holds; "" when it cannot be read.
+std::string ReadFile(const std::string& path);
+// The names of the entries of `directory`.
+std::set<std::string> Entries(const std::string& directory);
 
 // Result of one run of the m2order binary.
 struct ToolRun {
@@ -52,12 +58,32 @@ struct ToolOptions {
   // When set and the tests run as root, the tool runs as the user nobody,
   // so that file permissions hold for it.
   bool withoutRoot = false;
+#ifndef _WIN32
+  // When set, called with the tool's process number once it is started;
+  // what it writes is collected only after the call.
+  std::function<void(int)> whileRunning = {};
+#endif
 };
 
 // Runs the m2order binary with `args` in the working directory `cwd`, with
 // standard input closed, and collects everything it writes.
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
                 const ToolOptions& options = {});
+
+#ifndef _WIN32
+// Runs `command`, its program found on PATH, in `cwd`, as RunTool runs the
+// tool. The m2order binary's directory comes first on PATH, so that scripts
+// and build files name the tool "m2order".
+ToolRun RunCommand(const std::vector<std::string>& command, const std::string& cwd);
+
+// True when PATH holds a program called `name`.
+bool ProgramOnPath(const std::string& name);
+
+// Waits until process `pid` holds a file in `directory` open, or the
+// directory's entries are no longer `entries`: until it has made a file
+// there, named or not. Returns false when the process ends first.
+bool WaitForNewFileIn(int pid, const std::string& directory, const std::set<std::string>& entries);
+#endif
 
 // Joins `lines`, each followed by CR LF: the tool's expected output.
 std::string Lines(const std::vector<std::string>& lines);
