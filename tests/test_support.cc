@@ -222,6 +222,26 @@ std::string NativePath(std::string path) {
   return path;
 }
 
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string IndentedBlock(const std::string& text, std::string_view firstLine) {
+  std::size_t at = text.find("\n    " + std::string(firstLine) + "\n");
+  if (at == std::string::npos) return "";
+  std::string block;
+  for (++at; text.compare(at, 4, "    ") == 0;) {
+    const std::size_t end = text.find('\n', at) + 1;
+    block += text.substr(at + 4, end - at - 4);
+    at = end;
+  }
+  return block;
+}
+
 std::string Lines(const std::vector<std::string>& lines) {
   std::string joined;
   for (const std::string& line : lines) joined += line + "\r\n";

@@ -85,6 +85,13 @@ bool ProgramOnPath(const std::string& name);
 bool WaitForNewFileIn(int pid, const std::string& directory, const std::set<std::string>& entries);
 #endif
 
+// `text` with every `from` replaced by `to`.
+std::string Replaced(std::string text, std::string_view from, std::string_view to);
+
+// The block of `text` indented by four blanks whose first line is
+// `firstLine`, without its indent: a code block of a Markdown file.
+std::string IndentedBlock(const std::string& text, std::string_view firstLine);
+
 // Joins `lines`, each followed by CR LF: the tool's expected output.
 std::string Lines(const std::vector<std::string>& lines);
 
