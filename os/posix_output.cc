@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "os/error.h"
+#include "os/output_steps.h"
 #include "os/posix_io.h"
 
 namespace m2order {
@@ -63,18 +63,17 @@ extern "C" void RemoveTemporariesAndDie(int signal) {
 }
 
 // Has kInterrupts remove the named temporary files before they end the
-// process. A signal ignored from the start (as nohup ignores SIGHUP) stays
-// ignored. REQUIRES: interrupts are held.
+// process, where they would end it: a signal ignored (as nohup ignores
+// SIGHUP) or handled otherwise is left so. REQUIRES: interrupts are held.
 void CatchInterrupts() {
-  static bool caught = false;
-  if (std::exchange(caught, true)) return;
   struct sigaction action = {};
   action.sa_handler = RemoveTemporariesAndDie;
   action.sa_mask = InterruptSet();
   for (const int signal : kInterrupts) {
     struct sigaction old;
-    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    ::sigaction(signal, &action, nullptr);
+    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+      ::sigaction(signal, &action, nullptr);
+    }
   }
 }
 
@@ -266,22 +265,10 @@ int PreparedOutput::LinkUnnamed() {
 
 int WritePosixOutputs(std::span<const Output> outputs, Temporaries temporaries,
                       std::size_t* failed) {
-  std::vector<std::unique_ptr<PreparedOutput>> prepared;
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    prepared.push_back(std::make_unique<PreparedOutput>());
-    if (const int error = prepared.back()->Prepare(outputs[i], temporaries); error != 0) {
-      *failed = i;
-      return error;
-    }
-  }
-  const HeldInterrupts held;
-  for (std::size_t i = 0; i < prepared.size(); ++i) {
-    if (const int error = prepared[i]->Commit(); error != 0) {
-      *failed = i;
-      return error;
-    }
-  }
-  return 0;
+  return WriteOutputsInTurn<PreparedOutput, HeldInterrupts>(
+      outputs, failed, [temporaries](PreparedOutput& prepared, const Output& output) {
+        return prepared.Prepare(output, temporaries);
+      });
 }
 
 bool IdentifyPosixFile(std::string_view path, FileId* id) {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "os/error.h"
+#include "os/output_steps.h"
 #include "os/win32_text.h"
 
 namespace m2order {
@@ -369,22 +369,9 @@ bool Win32FileSystem::IsDirectory(std::string_view path) {
 }
 
 int Win32FileSystem::WriteOutputs(std::span<const Output> outputs, std::size_t* failed) {
-  std::vector<std::unique_ptr<PreparedOutput>> prepared;
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    prepared.push_back(std::make_unique<PreparedOutput>());
-    if (const int error = prepared.back()->Prepare(outputs[i]); error != 0) {
-      *failed = i;
-      return error;
-    }
-  }
-  const HeldInterrupts held;
-  for (std::size_t i = 0; i < prepared.size(); ++i) {
-    if (const int error = prepared[i]->Commit(); error != 0) {
-      *failed = i;
-      return error;
-    }
-  }
-  return 0;
+  return WriteOutputsInTurn<PreparedOutput, HeldInterrupts>(
+      outputs, failed,
+      [](PreparedOutput& prepared, const Output& output) { return prepared.Prepare(output); });
 }
 
 bool Win32FileSystem::IdentifyFile(std::string_view path, FileId* id) {
