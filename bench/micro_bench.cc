@@ -256,7 +256,9 @@ class MemoryFileSystem : public FileSystem {
   }
   bool IsDirectory(std::string_view) override { return true; }
   std::string Resolve(std::string_view path) override { return std::string(path); }
-  int WriteAtomically(std::string_view, std::string_view) override { return 0; }
+  bool IdentifyFile(std::string_view, FileId*) override { return false; }
+  std::string DependencyPath(std::string_view path) override { return std::string(path); }
+  int WriteOutputs(std::span<const Output>, std::size_t*) override { return 0; }
 
  private:
   std::string redirections_;

@@ -87,7 +87,7 @@ TEST(TraversalTest, FoundButUnopenableSourceEndsTheRun) {
   files.AddUnopenableFile("./B.MOD");
   const test::ProgramResult result = RunProgramOn(files, {"P"});
   EXPECT_EQ(result.status, kExitFailure);
-  EXPECT_EQ(result.out, Lines({"A"}));
+  EXPECT_EQ(result.out, "");  // not even A, found before the failure
   EXPECT_EQ(result.errors, std::vector<std::string>{".\\./B.MOD: Permission denied"});
 }
 
@@ -96,17 +96,12 @@ TEST(TraversalTest, DirectoryThatCannotBeListedEndsTheRun) {
     std::string label;
     std::string unlistable;
     int error;
-    std::string out;
     std::vector<std::string> errors;
   };
   // P imports B and A; B lies in lib, A beside P.
   const std::vector<Case> cases = {
-      {"a search directory, failing mid-listing",
-       "lib",
-       EIO,
-       Lines({"A"}),
-       {"lib: Input/output error"}},
-      {"the program's folder", "", EMFILE, "", {".: Too many open files"}},
+      {"a search directory, failing mid-listing", "lib", EIO, {"lib: Input/output error"}},
+      {"the program's folder", "", EMFILE, {".: Too many open files"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -118,7 +113,7 @@ TEST(TraversalTest, DirectoryThatCannotBeListedEndsTheRun) {
     files.AddUnlistableDirectory(c.unlistable, c.error);
     const test::ProgramResult result = RunProgramOn(files, {"P"});
     EXPECT_EQ(result.status, kExitFailure);
-    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.errors, c.errors);
   }
 }

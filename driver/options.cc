@@ -193,6 +193,15 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
       return false;
     }
   }
+  if (options->outputFile == "-") {
+    if (!options->depfile.empty()) {
+      *error =
+          "option '--depfile' needs '-o FILE', not '-o -': the dependency file names FILE as its "
+          "target";
+      return false;
+    }
+    options->outputFile.clear();
+  }
   if (!options->depfile.empty() && options->outputFile.empty()) {
     *error = "option '--depfile' needs '-o FILE': the dependency file names FILE as its target";
     return false;
@@ -214,8 +223,9 @@ Options:
   -v, --verbose        tell on standard error how each module was looked
                        for: the VESK.RED line used, the directories
                        searched, what was found, and each import cycle
-  -o, --output=FILE    write the result to FILE instead of standard output;
-                       FILE is replaced whole, and only when the run succeeds
+  -o, --output=FILE    write the result to FILE instead of standard output
+                       ('-' for standard output); FILE is replaced whole,
+                       and only when the run succeeds
       --depfile=FILE   with -o: also write a Makefile rule naming what the
                        result depends on: VESK.RED, every source read and
                        every directory that was searched in vain

@@ -31,7 +31,7 @@ struct Options {
   // without a source.
   bool reduce = false;
   bool noMissing = false;
-  std::string outputFile;          // empty: standard output
+  std::string outputFile;          // empty: standard output (also for "-o -")
   std::string depfile;             // empty: none
   std::vector<std::string> words;  // after the options: the program, as one or more words
 };

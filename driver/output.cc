@@ -35,16 +35,62 @@ std::string DotString(std::string_view text) {
   return quoted + "\"";
 }
 
-// `path` as make reads a file name: blanks and "#" behind a backslash, "$"
-// doubled. Ninja reads its depfiles the same way.
-std::string MakePath(std::string_view path) {
-  std::string escaped;
-  for (const char c : path) {
-    if (c == ' ' || c == '\t' || c == '#') escaped.push_back('\\');
-    if (c == '$') escaped.push_back('$');
-    escaped.push_back(c);
+// Sets *word to `path` as a word of a dependency file that GNU make and
+// ninja both read as `path`. Returns "", or else why there is no such word.
+std::string DepfileWord(std::string_view path, bool directory, std::string* word) {
+  word->clear();
+  // make reads a word that starts with "~" as a home directory's path.
+  if (path.starts_with('~')) word->append("./");
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const char c = path[i];
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n' || c == '\r') return "holds a line end";
+    if (c == '\t') return "holds a tab";
+    if (byte < 0x20 || byte == 0x7F) return "holds a control character";
+    // ninja ends a path at any of these, backslash or not; make reads a
+    // word with "=" as a variable's value.
+    if (std::string_view("\"&'*;<>=?^`|").find(c) != std::string_view::npos) {
+      return std::string("holds \"") + c + "\"";
+    }
+    switch (c) {
+      case '\\': {
+        // Before a blank, a run of backslashes is read alike (see below);
+        // before these, make and ninja read it differently.
+        const std::size_t next = path.find_first_not_of('\\', i);
+        if (next != std::string_view::npos &&
+            std::string_view("#:$%").find(path[next]) != std::string_view::npos) {
+          return std::string("holds \"\\\" before \"") + path[next] + "\"";
+        }
+        word->push_back(c);
+        break;
+      }
+      case ' ': {
+        // 2N+1 backslashes and a blank are N backslashes and a blank.
+        const std::size_t backslashes = word->size() - (word->find_last_not_of('\\') + 1);
+        word->append(backslashes + 1, '\\').push_back(' ');
+        break;
+      }
+      case '#':
+      case ':':
+        word->push_back('\\');
+        word->push_back(c);
+        break;
+      case '$':
+        word->append("$$");
+        break;
+      default:
+        word->push_back(c);
+    }
   }
-  return escaped;
+  // make reads a word that ends in ")" as an archive member, and neither
+  // reads one that ends in ":" or "\" as written; a directory's path can go
+  // on with "/." instead.
+  const char last = path.empty() ? '\0' : path.back();
+  if (last == ':' || last == ')' || last == '\\') {
+    if (!directory) return std::string("ends in \"") + last + "\"";
+    word->append("/.");
+  }
+  return "";
 }
 
 }  // namespace
@@ -112,17 +158,33 @@ std::string FormatDot(const Traversal& traversal, DotOptions options, std::strin
   return text;
 }
 
-bool FormatDepfile(std::string_view target, const std::vector<std::string>& prerequisites,
-                   std::string* text, std::string* bad) {
-  *text = MakePath(target) + ":";
-  for (const std::string& path : prerequisites) {
-    if (path.find_first_of("\r\n") != std::string::npos) {
-      *bad = path;
+bool FormatDepfile(std::string_view target, const std::vector<Prerequisite>& prerequisites,
+                   std::string* text, UnwritablePath* unwritable) {
+  std::string word;
+  std::string reason = DepfileWord(target, false, &word);
+  // make would read a rule for a target with "%" as a pattern rule.
+  if (reason.empty() && target.find('%') != std::string_view::npos) reason = "holds \"%\"";
+  if (!reason.empty()) {
+    *unwritable = {std::string(target), reason};
+    return false;
+  }
+  *text = word + ":";
+  std::string emptyRules;
+  for (const Prerequisite& prerequisite : prerequisites) {
+    reason = DepfileWord(prerequisite.path, prerequisite.directory, &word);
+    if (!reason.empty()) {
+      *unwritable = {prerequisite.path, reason};
       return false;
     }
-    text->append(" \\\n  ").append(MakePath(path));
+    text->append(" \\\n  ").append(word);
+    // An empty rule for a path with "%" would be a pattern rule that
+    // makes nothing; one with an empty recipe (" ;", which ninja passes
+    // over) makes the file when it is gone.
+    const bool pattern = prerequisite.path.find('%') != std::string::npos;
+    emptyRules.append("\n").append(word).append(pattern ? ": ;\n" : ":\n");
   }
   text->push_back('\n');
+  text->append(emptyRules);
   return true;
 }
 

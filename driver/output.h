@@ -29,11 +29,25 @@ struct DotOptions {
 // cycle", and the imports among them in red.
 std::string FormatDot(const Traversal& traversal, DotOptions options, std::string_view lineEnd);
 
-// A Makefile rule saying that `target` depends on `prerequisites`, with
-// paths escaped as make and ninja read them. Returns false, setting *bad to
-// the path, when a path holds a line end, which neither can read.
-bool FormatDepfile(std::string_view target, const std::vector<std::string>& prerequisites,
-                   std::string* text, std::string* bad);
+// A file that a dependency file names.
+struct Prerequisite {
+  std::string path;
+  bool directory = false;
+};
+
+// A path that a dependency file cannot hold, and why, as "holds ';'".
+struct UnwritablePath {
+  std::string path;
+  std::string reason;
+};
+
+// A dependency file as `gcc -MD -MP` writes one: a rule saying that `target`
+// depends on each of `prerequisites`, then an empty rule for each of them,
+// so that make goes on when one is deleted. Each path is written so that
+// GNU make and ninja both read it as that path. Returns false, with
+// *unwritable set, when a path is one that they cannot both read.
+bool FormatDepfile(std::string_view target, const std::vector<Prerequisite>& prerequisites,
+                   std::string* text, UnwritablePath* unwritable);
 
 }  // namespace m2order
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/program.h"
 
+#include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "driver/json_output.h"
 #include "driver/modules.h"
@@ -155,19 +158,154 @@ void TellRedirections(const LoadResult& loaded, const RedirectionTable& table,
   }
 }
 
-// Writes `text` to FILE, reporting a failure.
-bool WriteFile(FileSystem& fileSystem, const std::string& file, std::string_view text,
-               ErrorSink& errors) {
-  const int error = fileSystem.WriteAtomically(file, text);
-  if (error == 0) return true;
-  errors.Report("cannot write " + file + ": " + ErrorText(error));
-  return false;
-}
-
 int UsageError(const std::string& message, ErrorSink& errors) {
   errors.Report(message);
   errors.Hint(kTryHelp);
   return kExitUsage;
+}
+
+// True when the paths `a` and `b` lead to one file, or would make one.
+bool LeadToOneFile(FileSystem& fileSystem, const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  FileId first;
+  FileId second;
+  return fileSystem.IdentifyFile(a, &first) && fileSystem.IdentifyFile(b, &second) &&
+         first == second;
+}
+
+// `path` with its control characters written as C writes them, so that a
+// message stays one line.
+std::string Printable(std::string_view path) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\t') {
+      shown += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+// The files the run read: the redirection file, when there was one, every
+// source, and every definition module.
+std::vector<std::string> InputsOf(const Traversal& traversal, const LoadResult& loaded,
+                                  const std::string& redirectionFile) {
+  std::vector<std::string> inputs;
+  if (!loaded.absent) inputs.push_back(redirectionFile);
+  for (const ModuleIndex module : traversal.order()) {
+    const ModuleEntry& entry = traversal.modules()[module];
+    inputs.push_back(entry.sourcePath);
+    if (!entry.definitionPath.empty()) inputs.push_back(entry.definitionPath);
+  }
+  return inputs;
+}
+
+// Reports, and returns true, when one of `outputs` is one of `inputs`, as
+// the system tells files apart: writing it would destroy what was read.
+bool OutputIsInput(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
+                   FileSystem& fileSystem, ErrorSink& errors) {
+  std::vector<FileId> outputIds(outputs.size());
+  bool anyThere = false;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    anyThere |= fileSystem.IdentifyFile(outputs[i], &outputIds[i]) && outputIds[i].exists();
+  }
+  if (!anyThere) return false;
+  for (const std::string& input : inputs) {
+    FileId inputId;
+    if (!fileSystem.IdentifyFile(input, &inputId)) continue;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      if (outputIds[i].exists() && outputIds[i] == inputId) {
+        errors.Report("cannot write " + outputs[i] + ": it is " + input + ", which this run reads");
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Sets *rule to the dependency file for `target`: it depends on `inputs`
+// and on the directories searched in vain, each named once as the file
+// system names it for a dependency file. Reports a path that cannot be
+// written there, and returns false.
+bool DependencyRule(const std::string& target, const std::vector<std::string>& inputs,
+                    const std::vector<std::string>& searchedInVain, FileSystem& fileSystem,
+                    const std::string& depfile, std::string* rule, ErrorSink& errors) {
+  std::vector<Prerequisite> prerequisites;
+  std::unordered_set<std::string> named;
+  const auto add = [&](std::string_view path, bool directory) {
+    std::string name = fileSystem.DependencyPath(path);
+    if (named.insert(name).second) prerequisites.push_back({std::move(name), directory});
+  };
+  for (const std::string& input : inputs) add(input, false);
+  for (const std::string& directory : searchedInVain) add(fileSystem.Resolve(directory), true);
+  UnwritablePath unwritable;
+  if (FormatDepfile(target, prerequisites, rule, &unwritable)) return true;
+  errors.Report("cannot write " + depfile + ": the path " + Printable(unwritable.path) + " " +
+                unwritable.reason + ", which make and ninja cannot both read in a dependency file");
+  return false;
+}
+
+// Appends to *text the result in the form `options` ask for. Returns false,
+// and reports why, when there is none to give.
+bool FormatResult(const Options& options, Traversal& traversal, const RunFacts& facts,
+                  FileSystem& fileSystem, std::string_view lineEnd, std::string* text,
+                  ErrorSink& errors) {
+  switch (options.format) {
+    case OutputFormat::kOrder:
+    case OutputFormat::kPaths:
+      *text += FormatOrder(traversal, options.format == OutputFormat::kPaths, lineEnd);
+      return true;
+    case OutputFormat::kDot:
+      *text +=
+          FormatDot(traversal, {.reduce = options.reduce, .noMissing = options.noMissing}, lineEnd);
+      return true;
+    case OutputFormat::kJson:
+      *text += FormatJson(traversal, facts, fileSystem, lineEnd);
+      return true;
+    case OutputFormat::kWhy:
+      return FormatWhy(traversal, options.whyModule, lineEnd, text, errors);
+  }
+  return false;
+}
+
+// Writes the result to the file -o names, and the dependency file with it
+// when one is asked for: both or, as far as the system allows, neither.
+int WriteOutputFiles(const Options& options, std::string_view text, const Traversal& traversal,
+                     const LoadResult& loaded, const std::string& redirectionFile,
+                     FileSystem& fileSystem, ErrorSink& errors) {
+  const std::vector<std::string> inputs = InputsOf(traversal, loaded, redirectionFile);
+  std::vector<std::string> outputPaths = {options.outputFile};
+  if (!options.depfile.empty()) outputPaths.push_back(options.depfile);
+  if (OutputIsInput(outputPaths, inputs, fileSystem, errors)) return kExitFailure;
+
+  std::vector<Output> outputs;
+  std::string rule;
+  if (!options.depfile.empty()) {
+    if (!DependencyRule(options.outputFile, inputs, traversal.searchedInVain(), fileSystem,
+                        options.depfile, &rule, errors)) {
+      return kExitFailure;
+    }
+    outputs.push_back({options.depfile, rule});
+  }
+  // The result goes in place last, so that it is older neither than its
+  // dependency file nor than a directory that file was renamed into.
+  outputs.push_back({options.outputFile, text});
+  std::size_t failed = 0;
+  const int error = fileSystem.WriteOutputs(outputs, &failed);
+  if (error == 0) return kExitOk;
+  errors.Report("cannot write " + std::string(outputs[failed].path) + ": " + ErrorText(error));
+  return kExitFailure;
 }
 
 }  // namespace
@@ -226,6 +364,12 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
     errors.Hint(kTryHelp);
     return kExitUsage;
   }
+  if (!options.depfile.empty() && LeadToOneFile(fileSystem, options.outputFile, options.depfile)) {
+    const std::string both = options.outputFile == options.depfile
+                                 ? options.outputFile
+                                 : options.outputFile + " and " + options.depfile;
+    return UsageError("options '-o' and '--depfile' name the same file: " + both, errors);
+  }
   // Without a directory in the argument, the program's folder is the current one.
   const std::string_view base = baseDirectory.empty() ? std::string_view(".") : baseDirectory;
 
@@ -246,6 +390,8 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
   }
 
   const std::string_view lineEnd = options.lfLineEnds ? "\n" : "\r\n";
+  // The whole result is made before any of it is written: a run that fails
+  // writes none.
   std::string text;
   const bool plainOrder =
       options.format == OutputFormat::kOrder || options.format == OutputFormat::kPaths;
@@ -266,64 +412,31 @@ int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem
                        .importLists = json,
                        .forms = {.aliases = options.aliases},
                        .definitions = options.definitions});
+  const std::string folder = fileSystem.Resolve(base);
+  const RunFacts facts = {.program = name,
+                          .folder = folder,
+                          .redirectionFile = redirectionFile,
+                          .redirectionFileAbsent = loaded.absent,
+                          .redirections = redirections,
+                          .warnings = errors.warnings()};
   const TraversalEnd end = traversal.Run(name);
   if (end == TraversalEnd::kProgramNotFound) {
     HintAtFolder(options.words, fileSystem, errors);
     HintAtOptionsAfterTheName(options.words, errors);
   }
-  bool succeeded = end == TraversalEnd::kDone;
-  if (plainOrder) {
-    text += FormatOrder(traversal, options.format == OutputFormat::kPaths, lineEnd);
-  } else if (succeeded && options.format == OutputFormat::kDot) {
-    text +=
-        FormatDot(traversal, {.reduce = options.reduce, .noMissing = options.noMissing}, lineEnd);
-  } else if (succeeded && json) {
-    const std::string folder = fileSystem.Resolve(base);
-    const RunFacts facts = {.program = name,
-                            .folder = folder,
-                            .redirectionFile = redirectionFile,
-                            .redirectionFileAbsent = loaded.absent,
-                            .redirections = redirections,
-                            .warnings = errors.warnings()};
-    text += FormatJson(traversal, facts, fileSystem, lineEnd);
-  } else if (succeeded) {
-    succeeded = FormatWhy(traversal, options.whyModule, lineEnd, &text, errors);
-  }
-  if (!succeeded) {
-    // What was found before the failure still goes to standard output, as
-    // it always has; a file asked for is left as it was.
-    if (options.outputFile.empty()) out.Write(text);
+  if (end != TraversalEnd::kDone ||
+      !FormatResult(options, traversal, facts, fileSystem, lineEnd, &text, errors)) {
+    // The line that would have led the result is told where it is seen.
+    if (loaded.tableFull && plainOrder) {
+      errors.Report(std::string("warning: ") + std::string(kTableFullMessage));
+    }
     return kExitFailure;
   }
   if (options.outputFile.empty()) {
     out.Write(text);
     return kExitOk;
   }
-
-  if (!options.depfile.empty()) {
-    std::vector<std::string> prerequisites;
-    if (!loaded.absent) prerequisites.push_back(redirectionFile);
-    for (const ModuleIndex module : traversal.order()) {
-      const ModuleEntry& entry = traversal.modules()[module];
-      prerequisites.push_back(fileSystem.Resolve(entry.sourcePath));
-      if (!entry.definitionPath.empty()) {
-        prerequisites.push_back(fileSystem.Resolve(entry.definitionPath));
-      }
-    }
-    for (const std::string& directory : traversal.searchedInVain()) {
-      prerequisites.push_back(fileSystem.Resolve(directory));
-    }
-    std::string rule;
-    std::string bad;
-    if (!FormatDepfile(options.outputFile, prerequisites, &rule, &bad)) {
-      errors.Report("cannot write " + options.depfile + ": the path " + bad +
-                    " holds a line end, which a dependency file cannot");
-      return kExitFailure;
-    }
-    // The result goes last, so that it is never newer than its dependency file.
-    if (!WriteFile(fileSystem, options.depfile, rule, errors)) return kExitFailure;
-  }
-  return WriteFile(fileSystem, options.outputFile, text, errors) ? kExitOk : kExitFailure;
+  return WriteOutputFiles(options, text, traversal, loaded, redirectionFile, fileSystem, errors);
 }
 
 }  // namespace m2order

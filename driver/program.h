@@ -29,8 +29,9 @@ bool ParseArgument(const std::vector<std::string>& words, std::string* baseDirec
 
 // Runs the tool on the arguments after the program's name: reads the
 // options, loads the redirection file and writes the program's
-// initialisation order to `out` or to the file asked for. Messages go to
-// `errors`. Returns the process's exit status.
+// initialisation order to `out` or to the files asked for, only when the
+// whole run succeeds. Messages go to `errors`. Returns the process's exit
+// status.
 int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem, ByteSink& out,
                ErrorSink& errors);
 

@@ -196,7 +196,8 @@ TEST(RunProgramTest, OutputFileAndDependencyFile) {
   // VESK.RED, the sources read, and the directories whose listings said
   // that a module was not there: "." for B and X, lib for none.
   EXPECT_EQ(files.written["out/order.d"],
-            "out/order.txt: \\\n  VESK.RED \\\n  lib/B.MOD \\\n  A.MOD \\\n  P.MOD \\\n  .\n");
+            "out/order.txt: \\\n  VESK.RED \\\n  lib/B.MOD \\\n  A.MOD \\\n  P.MOD \\\n  .\n"
+            "\nVESK.RED:\n\nlib/B.MOD:\n\nA.MOD:\n\nP.MOD:\n\n.:\n");
 }
 
 TEST(RunProgramTest, OutputFileIsLeftAloneOnFailure) {
@@ -288,9 +289,12 @@ TEST(RunProgramTest, DefinitionModules) {
   FakeFileSystem files = ProgramWithDefinitions();
   EXPECT_EQ(RunProgramOn(files, {"--definitions", "-o", "o", "--depfile=o.d", "P"}).status,
             kExitOk);
-  EXPECT_EQ(files.written["o.d"],
-            "o: \\\n  VESK.RED \\\n  lib/C.MOD \\\n  lib/B.MOD \\\n  A.MOD \\\n  defs/A.DEF \\\n"
-            "  P.MOD \\\n  defs \\\n  . \\\n  lib\n");
+  EXPECT_EQ(
+      files.written["o.d"],
+      "o: \\\n  VESK.RED \\\n  lib/C.MOD \\\n  lib/B.MOD \\\n  A.MOD \\\n  defs/A.DEF \\\n"
+      "  P.MOD \\\n  defs \\\n  . \\\n  lib\n"
+      "\nVESK.RED:\n\nlib/C.MOD:\n\nlib/B.MOD:\n\nA.MOD:\n\ndefs/A.DEF:\n\nP.MOD:\n\ndefs:\n\n.:\n"
+      "\nlib:\n");
 
   files = ProgramWithDefinitions();
   const test::ProgramResult verbose = RunProgramOn(files, {"--definitions", "-v", "P"});

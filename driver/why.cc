@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/why.h"
 
+#include <string>
 #include <vector>
 
 namespace m2order {
@@ -21,18 +22,23 @@ bool FormatWhy(Traversal& traversal, std::string_view module, std::string_view l
   std::vector<ModuleIndex> chain;
   for (ModuleIndex at = wanted; at != kNoModule; at = modules[at].importedBy) chain.push_back(at);
   const ModuleEntry& program = modules[chain.back()];
-  text->append(program.name).append(" (").append(program.sourcePath).append(")");
-  text->append(lineEnd);
+  std::vector<std::string> steps = {program.name + " (" + program.sourcePath + ")"};
   for (std::size_t i = chain.size() - 1; i > 0; --i) {
     const ModuleEntry& imported = modules[chain[i - 1]];
-    text->append("-> ").append(imported.name).append(" (");
-    text->append(ImportingFile(modules, chain[i - 1]));
-    text->append(":").append(std::to_string(imported.importLine)).append(")").append(lineEnd);
+    steps.push_back("-> " + imported.name + " (" + ImportingFile(modules, chain[i - 1]) + ":" +
+                    std::to_string(imported.importLine) + ")");
   }
-  if (!modules[wanted].sourcePath.empty()) return true;
-  errors.Report("no source found for " + modules[wanted].name);
-  traversal.TellSearch(wanted);
-  return false;
+  if (modules[wanted].sourcePath.empty()) {
+    // A run that fails writes nothing on standard output: the chain is
+    // told with the error.
+    std::string message = "no source found for " + modules[wanted].name + ", reached by";
+    for (const std::string& step : steps) message.append(" ").append(step);
+    errors.Report(message);
+    traversal.TellSearch(wanted);
+    return false;
+  }
+  for (const std::string& step : steps) text->append(step).append(lineEnd);
+  return true;
 }
 
 }  // namespace m2order

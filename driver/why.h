@@ -16,9 +16,9 @@ namespace m2order {
 // each line ended by `lineEnd`: the program with its source, then each
 // module that the one before imports, as "-> Name (file:line)" with the file
 // and line of that import. Returns true when the module's source was found.
-// Otherwise returns false after telling on `errors` why: that no module of
-// the program imports `module` (*text then unchanged), or, after the chain,
-// that its source was not found and where it was looked for.
+// Otherwise leaves *text as it was and returns false after telling on
+// `errors` why: that no module of the program imports `module`, or that its
+// source was not found, with the chain and where it was looked for.
 bool FormatWhy(Traversal& traversal, std::string_view module, std::string_view lineEnd,
                std::string* text, ErrorSink& errors);
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,9 +54,20 @@ class MemoryFileSystem : public FileSystem {
 
   std::string Resolve(std::string_view path) override { return test::NormalPath(path); }
 
+  // Files by path; a path not there by its name alone.
+  bool IdentifyFile(std::string_view path, FileId* id) override {
+    const std::string normal = test::NormalPath(path);
+    *id = Has(normal) ? FileId{1, std::hash<std::string>()(normal), ""} : FileId{0, 0, normal};
+    return true;
+  }
+
+  std::string DependencyPath(std::string_view path) override { return test::NormalPath(path); }
+
   // Keeps what is written, for the fuzz targets to look at.
-  int WriteAtomically(std::string_view path, std::string_view contents) override {
-    written[test::NormalPath(path)] = std::string(contents);
+  int WriteOutputs(std::span<const Output> outputs, std::size_t*) override {
+    for (const Output& output : outputs) {
+      written[test::NormalPath(output.path)] = std::string(output.contents);
+    }
     return 0;
   }
 

@@ -65,7 +65,9 @@ class HashedFileSystem : public FileSystem {
   // Loading redirections asks none of these.
   bool IsDirectory(std::string_view) override { __builtin_trap(); }
   std::string Resolve(std::string_view) override { __builtin_trap(); }
-  int WriteAtomically(std::string_view, std::string_view) override { __builtin_trap(); }
+  bool IdentifyFile(std::string_view, FileId*) override { __builtin_trap(); }
+  std::string DependencyPath(std::string_view) override { __builtin_trap(); }
+  int WriteOutputs(std::span<const Output>, std::size_t*) override { __builtin_trap(); }
 
  private:
   std::string_view redirections_;

@@ -134,11 +134,12 @@ void CheckResult(const std::vector<std::string>& words, int status, std::string_
     return;
   }
   // A failure is told by a message that is no warning; a run that fails
-  // still prints what it found before.
+  // prints nothing.
   const bool failed = std::any_of(errors.begin(), errors.end(), [](const std::string& message) {
     return !message.starts_with("warning: ") && !message.starts_with("  ");
   });
   Check(status == (failed ? kExitFailure : kExitOk));
+  Check(!failed || out.empty());
 
   if (out.starts_with(kTableFullLine)) out.remove_prefix(kTableFullLine.size());
   // The starting module, when found, comes last; any other line is an
@@ -149,7 +150,7 @@ void CheckResult(const std::vector<std::string>& words, int status, std::string_
                             (out.size() == startLine.size() ||
                              out.substr(0, out.size() - startLine.size()).ends_with("\r\n"));
   if (startPrinted) out.remove_suffix(startLine.size());
-  Check(out.empty() || startPrinted || failed);
+  Check(out.empty() || startPrinted);
   std::set<std::string_view> printed;
   while (!out.empty()) {
     const std::size_t end = out.find("\r\n");

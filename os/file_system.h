@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 // The tool's one seam to the file system: opening a file, searching one
-// directory for one file name, and replacing a file whole. Code above it
-// runs on the system's own (NativeFileSystem, os/process.h) in the program
-// and on fakes in tests.
+// directory for one file name, and writing the files the tool makes. Code
+// above it runs on the system's own (NativeFileSystem, os/process.h) in the
+// program and on fakes in tests.
 #ifndef M2ORDER_OS_FILE_SYSTEM_H_
 #define M2ORDER_OS_FILE_SYSTEM_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +21,25 @@ namespace m2order {
 struct FileError {
   int code = 0;      // the errno value; 0 when nothing failed
   std::string path;  // the file, or a directory on the way that could not be listed
+};
+
+// What a path leads to, so that two paths can be told to lead to one file
+// whatever their spelling: hard links and symbolic links included.
+struct FileId {
+  std::uint64_t volume = 0;  // the device, or the Windows volume
+  std::uint64_t file = 0;    // the file on it: its inode, or its Windows file ID
+  // Empty for a file that is there. For one that is not, `volume` and
+  // `file` are its directory's, and this is its name there.
+  std::string name;
+
+  bool exists() const { return name.empty(); }
+  bool operator==(const FileId&) const = default;
+};
+
+// A file for WriteOutputs to write.
+struct Output {
+  std::string_view path;
+  std::string_view contents;
 };
 
 class FileSystem {
@@ -47,10 +69,42 @@ class FileSystem {
   // its separators, and the names of the entries it leads through.
   virtual std::string Resolve(std::string_view path) = 0;
 
-  // Makes the file at `path` hold `contents`, atomically: a reader sees the
-  // old file or the new one, never a part. Returns 0, or the errno value of
-  // the failure, in which case the old file is untouched.
-  virtual int WriteAtomically(std::string_view path, std::string_view contents) = 0;
+  // Identifies the file `path` leads to, links followed; for a file that is
+  // not there, by its directory and name, so that two paths that would make
+  // one file are identified alike. `path` is taken as the system takes it,
+  // not by the rules of Resolve. Returns false when neither the file nor
+  // its directory is there.
+  virtual bool IdentifyFile(std::string_view path, FileId* id) = 0;
+
+  // `path` (a path as Resolve gives it) as a dependency file names it: the
+  // file or directory it leads to, or, when there is none, the nearest
+  // directory above it that is there, so that creating what is missing
+  // changes a directory that is named. "." and empty components are left
+  // out, and "dir/.." with them where dir is a directory, so that tools that
+  // take those out of a path by its text alone (ninja) read the same file
+  // as the system; past a symbolic link, the path goes on from where the
+  // link leads. Components are separated by "/".
+  virtual std::string DependencyPath(std::string_view path) = 0;
+
+  // Writes each output to the file at its path, taken as the user wrote it:
+  // never resolved by the rules of Resolve.
+  //   - A path that leads to a file that is not a regular file, such as a
+  //     device or a FIFO, is written in place.
+  //   - A symbolic link is followed; the file it leads to is replaced and the
+  //     link stays.
+  //   - Otherwise the file is replaced whole: the output is written into a
+  //     temporary file beside it, which is then renamed over it, keeping the
+  //     permissions of the file replaced. No temporary file outlives the
+  //     process when it is interrupted.
+  // Every output is written before the first is put in place; then they are
+  // put in place in the order given, with interruptions held off, and each
+  // file's modification time is set once it is in place, so that none is
+  // older than a directory it was renamed into.
+  // Returns 0, or the errno value of the first failure with *failed set to
+  // its output's index. A failure while writing leaves every file as it was
+  // (but devices and FIFOs written to already); one while putting in place
+  // leaves the outputs before it in place.
+  virtual int WriteOutputs(std::span<const Output> outputs, std::size_t* failed) = 0;
 };
 
 }  // namespace m2order

@@ -8,9 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 
 #include "os/error.h"
-#include "os/posix_io.h"
 
 namespace m2order {
 namespace {
@@ -104,7 +105,31 @@ bool PosixFileSystem::Platform::HasEntry(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 
-PosixFileSystem::PosixFileSystem() = default;
+std::size_t PosixFileSystem::PathKinds::RootLength(std::string_view path) const {
+  return std::min(path.find_first_not_of('/'), path.size());
+}
+
+std::string PosixFileSystem::PathKinds::SpellRoot(std::string_view root) const {
+  return root.empty() ? "" : "/";
+}
+
+PathKind PosixFileSystem::PathKinds::KindOf(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return PathKind::kAbsent;
+  if (!S_ISDIR(status.st_mode)) return PathKind::kOther;
+  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode) ? PathKind::kLinkedDirectory
+                                                                        : PathKind::kDirectory;
+}
+
+bool PosixFileSystem::PathKinds::RealPath(const std::string& path, std::string* real) {
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                             &std::free);
+  if (resolved == nullptr) return false;
+  *real = resolved.get();
+  return true;
+}
+
+PosixFileSystem::PosixFileSystem(Temporaries temporaries) : temporaries_(temporaries) {}
 PosixFileSystem::~PosixFileSystem() = default;
 
 std::string PosixFileSystem::Resolve(std::string_view path) {
@@ -168,21 +193,16 @@ bool PosixFileSystem::IsDirectory(std::string_view path) {
   return ::stat(resolved.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-int PosixFileSystem::WriteAtomically(std::string_view path, std::string_view contents) {
-  const std::string target = Resolve(path);
-  std::string temporary = target + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return LastError();
-  int error = WriteAll(fd, contents);
-  // mkstemp makes the file readable by its owner only; the file replaced, or
-  // a new one, gets what a file the user creates gets.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (error == 0 && ::fchmod(fd, 0666 & ~mask) != 0) error = LastError();
-  if (::close(fd) != 0 && error == 0) error = LastError();
-  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = LastError();
-  if (error != 0) ::unlink(temporary.c_str());
-  return error;
+bool PosixFileSystem::IdentifyFile(std::string_view path, FileId* id) {
+  return IdentifyPosixFile(path, id);
+}
+
+std::string PosixFileSystem::DependencyPath(std::string_view path) {
+  return dependencyPaths_.Of(path);
+}
+
+int PosixFileSystem::WriteOutputs(std::span<const Output> outputs, std::size_t* failed) {
+  return WritePosixOutputs(outputs, temporaries_, failed);
 }
 
 }  // namespace m2order

@@ -286,6 +286,37 @@ TEST(PosixFileSystemTest, ResolvesRelativeAndAbsolutePaths) {
   EXPECT_EQ(Contents(fs, found), "MODULE Gamma; END Gamma.\n");
 }
 
+TEST(PosixFileSystemTest, DependencyPathNamesWhatIsThereAsNinjaReadsIt) {
+  ScopedTempDir root;
+  WriteFile(root.Path("top/prog/P.MOD"), "x");
+  WriteFile(root.Path("top/lib/A.MOD"), "x");
+  WriteFile(root.Path("elsewhere/inner/B.MOD"), "x");
+  ASSERT_EQ(::symlink("../elsewhere/inner", root.Path("top/linked").c_str()), 0);
+  ASSERT_EQ(::symlink("lib/A.MOD", root.Path("top/A-link.MOD").c_str()), 0);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"prog/P.MOD", "prog/P.MOD"},
+      {"./prog//./P.MOD", "prog/P.MOD"},
+      {"prog/../lib/A.MOD", "lib/A.MOD"},
+      {"A-link.MOD", "A-link.MOD"},
+      {"..", ".."},
+      {"../top/prog/../lib", "../top/lib"},
+      // Not there: the nearest directory above that is.
+      {"prog/../missing", "."},
+      {"lib/missing/deeper/X.MOD", "lib"},
+      {"C:/M2/LIB", "."},
+      {"prog/P.MOD/x", "prog/P.MOD"},
+      {"prog/P.MOD/..", "prog/P.MOD"},
+      // ".." after a link leads on from where the link leads.
+      {"linked/B.MOD", "linked/B.MOD"},
+      {"linked/../inner/B.MOD", root.Path("elsewhere/inner/B.MOD")},
+      {root.Path("top/prog/../lib"), root.Path("top/lib")},
+      {"/..//", "/"},
+  };
+  ScopedChdir inTop(root.Path("top"));
+  PosixFileSystem fs;
+  for (const auto& [path, expected] : cases) EXPECT_EQ(fs.DependencyPath(path), expected) << path;
+}
+
 TEST(PosixFileSystemTest, ListsEachDirectoryOnce) {
   test::ExpectEachDirectoryListedOnce<PosixFileSystem>();
 }

@@ -4,9 +4,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "os/error.h"
+#include "os/output_steps.h"
 #include "os/win32_text.h"
 
 namespace m2order {
@@ -15,7 +19,7 @@ namespace {
 // ReadFile takes a DWORD count; reads are cut to this.
 constexpr std::size_t kLargestRead = 1 << 30;
 
-// WriteAtomically's temporary names tried before it gives up.
+// WriteOutputs' temporary names tried before it gives up.
 constexpr int kTemporaryNames = 100;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -120,6 +124,172 @@ class HandleSource : public ByteSource {
   HANDLE handle_;
 };
 
+// The path the system gives for the open file `handle`, links followed, in
+// the "\\?\" form; empty when it gives none.
+std::wstring FinalPath(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length == 0) return L"";
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length);
+  }
+}
+
+// Sets *id to the identity of the file `path` (an API path) leads to.
+bool IdentifyExisting(const std::wstring& path, FileId* id) {
+  const HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = ::GetFileInformationByHandle(handle, &information) != 0;
+  ::CloseHandle(handle);
+  if (!known) return false;
+  *id = {information.dwVolumeSerialNumber,
+         std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow, ""};
+  return true;
+}
+
+// Marks the open file `handle` to be deleted when it is closed, or not.
+bool SetDeleteOnClose(HANDLE handle, bool deleteIt) {
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = deleteIt;
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
+// Ignores Ctrl+C and Ctrl+Break while it lives.
+class HeldInterrupts {
+ public:
+  HeldInterrupts() { ::SetConsoleCtrlHandler(nullptr, TRUE); }
+  ~HeldInterrupts() { ::SetConsoleCtrlHandler(nullptr, FALSE); }
+  HeldInterrupts(const HeldInterrupts&) = delete;
+  HeldInterrupts& operator=(const HeldInterrupts&) = delete;
+};
+
+// One output on its way: written, then put in place by Commit, or else
+// discarded when the object goes.
+class PreparedOutput {
+ public:
+  PreparedOutput() = default;
+  ~PreparedOutput() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+  PreparedOutput(const PreparedOutput&) = delete;
+  PreparedOutput& operator=(const PreparedOutput&) = delete;
+
+  int Prepare(const Output& output);
+  int Commit();
+
+ private:
+  int WriteInPlace(const std::wstring& path, std::string_view contents);
+  int CreateTemporary();
+
+  std::wstring target_;     // the file to replace
+  std::wstring temporary_;  // the temporary file, open as handle_
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  bool inPlace_ = false;
+};
+
+int WriteAllTo(HANDLE handle, std::string_view contents) {
+  while (!contents.empty()) {
+    DWORD written = 0;
+    const auto size = static_cast<DWORD>(std::min(contents.size(), kLargestRead));
+    if (!::WriteFile(handle, contents.data(), size, &written, nullptr)) return LastWin32Error();
+    contents.remove_prefix(written);
+  }
+  return 0;
+}
+
+int PreparedOutput::Prepare(const Output& output) {
+  const std::wstring path = ApiPath(output.path);
+  const HANDLE existing = ::CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (existing == INVALID_HANDLE_VALUE) {
+    const int error = LastWin32Error();
+    if (!IsAbsence(error)) return error;
+    target_ = path;
+  } else {
+    // A device, such as NUL or CON, or a pipe is written in place.
+    if (::GetFileType(existing) != FILE_TYPE_DISK) {
+      ::CloseHandle(existing);
+      return WriteInPlace(path, output.contents);
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool known = ::GetFileInformationByHandle(existing, &information) != 0;
+    const int error = known ? 0 : LastWin32Error();
+    // The file is replaced under the name it has, past any links.
+    target_ = FinalPath(existing);
+    ::CloseHandle(existing);
+    if (!known) return error;
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+    if (target_.empty()) target_ = path;
+  }
+  if (const int error = CreateTemporary(); error != 0) return error;
+  return WriteAllTo(handle_, output.contents);
+}
+
+int PreparedOutput::WriteInPlace(const std::wstring& path, std::string_view contents) {
+  inPlace_ = true;
+  const HANDLE handle =
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastWin32Error();
+  int error = WriteAllTo(handle, contents);
+  if (!::CloseHandle(handle) && error == 0) error = LastWin32Error();
+  return error;
+}
+
+int PreparedOutput::CreateTemporary() {
+  // Process numbers come round again, so a name of this process's may be
+  // left from an earlier one that did not get to remove it.
+  const std::wstring stem = target_ + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-";
+  for (int attempt = 0;; ++attempt) {
+    temporary_ = stem + std::to_wstring(attempt) + L".tmp";
+    // Others may delete it, so that it can be moved while it is open.
+    handle_ = ::CreateFileW(temporary_.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle_ != INVALID_HANDLE_VALUE) break;
+    const int error = LastWin32Error();
+    if (error != Win32Error(ERROR_FILE_EXISTS) || attempt + 1 == kTemporaryNames) return error;
+  }
+  // Deleted when closed, also when the process ends first, till Commit.
+  if (!SetDeleteOnClose(handle_, true)) {
+    const int error = LastWin32Error();
+    ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+    ::DeleteFileW(temporary_.c_str());
+    return error;
+  }
+  return 0;
+}
+
+int PreparedOutput::Commit() {
+  if (inPlace_) return 0;
+  if (!SetDeleteOnClose(handle_, false)) return LastWin32Error();
+  if (!::MoveFileExW(temporary_.c_str(), target_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const int error = LastWin32Error();
+    SetDeleteOnClose(handle_, true);
+    return error;
+  }
+  // The move changed the directory's modification time after the file's
+  // was last set: a build tool that has the directory as a prerequisite
+  // would find the file out of date.
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);
+  int error = ::SetFileTime(handle_, nullptr, nullptr, &now) ? 0 : LastWin32Error();
+  if (!::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) && error == 0) {
+    error = LastWin32Error();
+  }
+  return error;
+}
+
 }  // namespace
 
 std::size_t Win32FileSystem::Platform::RootLength(std::string_view path) const {
@@ -205,39 +375,63 @@ bool Win32FileSystem::IsDirectory(std::string_view path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-int Win32FileSystem::WriteAtomically(std::string_view path, std::string_view contents) {
-  const std::wstring target = ApiPath(Resolve(path));
-  // Process numbers come round again, so a name of this process's may be
-  // left from an earlier one that did not get to remove it.
-  const std::wstring stem = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-";
-  std::wstring temporary;
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = stem + std::to_wstring(attempt) + L".tmp";
-    handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      const int reason = LastWin32Error();
-      if (reason != Win32Error(ERROR_FILE_EXISTS) || attempt + 1 == kTemporaryNames) return reason;
-    }
+int Win32FileSystem::WriteOutputs(std::span<const Output> outputs, std::size_t* failed) {
+  return WriteOutputsInTurn<PreparedOutput, HeldInterrupts>(
+      outputs, failed,
+      [](PreparedOutput& prepared, const Output& output) { return prepared.Prepare(output); });
+}
+
+bool Win32FileSystem::IdentifyFile(std::string_view path, FileId* id) {
+  if (IdentifyExisting(ApiPath(path), id)) return true;
+  // Not there: its directory, and its name in it.
+  const auto separator =
+      std::find_if(path.rbegin(), path.rend(), [](char c) { return IsSeparator(c); }).base();
+  const std::size_t split =
+      std::max(static_cast<std::size_t>(separator - path.begin()), platform_.RootLength(path));
+  const std::string_view directory = path.substr(0, split);
+  if (split == path.size() ||
+      !IdentifyExisting(ApiPath(directory.empty() ? std::string_view(".") : directory), id)) {
+    return false;
   }
-  int error = 0;
-  while (error == 0 && !contents.empty()) {
-    DWORD written = 0;
-    const auto size = static_cast<DWORD>(std::min(contents.size(), kLargestRead));
-    if (!::WriteFile(handle, contents.data(), size, &written, nullptr)) {
-      error = LastWin32Error();
-    } else {
-      contents.remove_prefix(written);
-    }
+  id->name = path.substr(split);
+  return true;
+}
+
+std::string Win32FileSystem::DependencyPath(std::string_view path) {
+  std::string storage;
+  return dependencyPaths_.Of(PathToUtf8(path, &storage));
+}
+
+std::string Win32FileSystem::PathKinds::SpellRoot(std::string_view root) const {
+  std::string spelt(root);
+  // The "\\?\" forms as plain paths, which make and ninja read.
+  if (spelt.starts_with("\\\\?\\UNC\\")) {
+    spelt = "\\\\" + spelt.substr(8);
+  } else if (spelt.starts_with("\\\\?\\")) {
+    spelt = spelt.substr(4);
   }
-  if (!::CloseHandle(handle) && error == 0) error = LastWin32Error();
-  if (error == 0 && !::MoveFileExW(temporary.c_str(), target.c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = LastWin32Error();
-  }
-  if (error != 0) ::DeleteFileW(temporary.c_str());
-  return error;
+  std::replace(spelt.begin(), spelt.end(), '\\', '/');
+  return spelt;
+}
+
+PathKind Win32FileSystem::PathKinds::KindOf(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(ApiPath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kAbsent;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return PathKind::kOther;
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? PathKind::kLinkedDirectory
+                                                          : PathKind::kDirectory;
+}
+
+bool Win32FileSystem::PathKinds::RealPath(const std::string& path, std::string* real) {
+  const HANDLE handle = ::CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const std::wstring final = FinalPath(handle);
+  ::CloseHandle(handle);
+  if (final.empty()) return false;
+  *real = WideToUtf8(final);
+  return true;
 }
 
 std::unique_ptr<ByteSource> Win32FileSystem::OpenFile(std::string_view path, FileError* error) {

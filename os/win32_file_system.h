@@ -17,7 +17,8 @@
 //   - Paths are UTF-8, and UTF-16 at the Win32 API; a component that is not
 //     UTF-8 is read in the OEM code page (see os/win32_text.h). Paths too
 //     long for the plain Win32 forms are handed over in the "\\?\" form.
-// Listings are kept for the run.
+// Listings are kept for the run. The files the tool writes are named as the
+// user wrote them, and handed to the system as they are.
 #ifndef M2ORDER_OS_WIN32_FILE_SYSTEM_H_
 #define M2ORDER_OS_WIN32_FILE_SYSTEM_H_
 
@@ -26,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "os/dependency_path.h"
 #include "os/file_system.h"
 #include "os/path_resolver.h"
 
@@ -53,11 +55,19 @@ class Win32FileSystem : public FileSystem {
   // exists, in UTF-8.
   std::string Resolve(std::string_view path) override;
 
-  // Writes a temporary file beside `path`, the first of `path`.<process
-  // number>-0.tmp, -1.tmp, ... not there yet, and moves it over `path`
-  // (MoveFileExW, replacing); the temporary file is removed when anything
-  // fails.
-  int WriteAtomically(std::string_view path, std::string_view contents) override;
+  // Identifies a file by its volume serial number and file ID; one that is
+  // not there by its name as written.
+  bool IdentifyFile(std::string_view path, FileId* id) override;
+
+  std::string DependencyPath(std::string_view path) override;
+
+  // A file that is there is replaced under its own name, as the system
+  // spells it. The temporary file is the first of <file>.<process
+  // number>-0.tmp, -1.tmp, ... not there yet, marked to be deleted when the
+  // tool lets go of it, also when the process ends before it is moved over
+  // the file (MoveFileExW, replacing). While the outputs are put in place,
+  // Ctrl+C and Ctrl+Break are ignored.
+  int WriteOutputs(std::span<const Output> outputs, std::size_t* failed) override;
 
  private:
   // Lists directories with FindFirstFileExW and FindNextFileW, and asks for
@@ -72,8 +82,26 @@ class Win32FileSystem : public FileSystem {
     bool HasEntry(const std::string& path) override;
   };
 
+  // Asks GetFileAttributesW and GetFinalPathNameByHandleW.
+  class PathKinds : public DependencyPaths::Platform {
+   public:
+    explicit PathKinds(const Win32FileSystem::Platform& platform) : platform_(platform) {}
+    bool IsSeparator(char c) const override { return c == '/' || c == '\\'; }
+    std::size_t RootLength(std::string_view path) const override {
+      return platform_.RootLength(path);
+    }
+    std::string SpellRoot(std::string_view root) const override;
+    PathKind KindOf(const std::string& path) override;
+    bool RealPath(const std::string& path, std::string* real) override;
+
+   private:
+    const Win32FileSystem::Platform& platform_;
+  };
+
   Platform platform_;
   PathResolver resolver_{platform_, '\\'};
+  PathKinds pathKinds_{platform_};
+  DependencyPaths dependencyPaths_{pathKinds_, '\\'};
 };
 
 }  // namespace m2order

@@ -20,6 +20,7 @@ namespace m2order {
 namespace {
 
 using test::Contents;
+using test::Entries;
 using test::InOemCodePage;
 using test::MakeDirectories;
 using test::Open;
@@ -221,52 +222,96 @@ TEST(Win32FileSystemTest, IsDirectoryFoldsOnlyAsciiLetters) {
   }
 }
 
-// The names in `directory`, in UTF-8.
-std::set<std::string> Entries(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(Wide(directory))) {
-    const std::u8string name = entry.path().filename().u8string();
-    names.emplace(name.begin(), name.end());
-  }
-  return names;
-}
-
 // What `path` holds, read through a fresh Win32FileSystem.
 std::string FreshContents(const std::string& path) {
   Win32FileSystem fs;
   return Contents(fs, path);
 }
 
-TEST(Win32FileSystemTest, WriteAtomicallyWritesAllOrNothing) {
+// fs.WriteOutputs of `outputs`; "ok", or the failed output's index and the
+// error.
+std::string Write(Win32FileSystem& fs, const std::vector<Output>& outputs) {
+  std::size_t failed = 99;
+  const int error = fs.WriteOutputs(outputs, &failed);
+  return error == 0 ? "ok" : std::to_string(failed) + ": " + ErrorText(error);
+}
+
+TEST(Win32FileSystemTest, WriteOutputsWritesAllOrNothing) {
   ScopedTempDir root;
   MakeDirectories(root.Path("Out"));
   Win32FileSystem fs;
-  ASSERT_EQ(fs.WriteAtomically(root.Path("out/Order.txt"), "A\r\nP\r\n"), 0);
-  EXPECT_EQ(FreshContents(root.Path("Out/Order.txt")), "A\r\nP\r\n");
+  const std::string order = root.Path("Out/Order.txt");
+  ASSERT_EQ(Write(fs, {{order, "A\r\nP\r\n"}}), "ok");
+  EXPECT_EQ(FreshContents(order), "A\r\nP\r\n");
 
   // The file found by another spelling is replaced and keeps its name; a
   // temporary name left by an earlier process of the same number is passed
   // over and left alone.
   const std::string stale = "Order.txt." + std::to_string(::GetCurrentProcessId()) + "-0.tmp";
   WriteFile(root.Path("Out/" + stale), "stale");
-  Win32FileSystem fresh;
-  ASSERT_EQ(fresh.WriteAtomically(root.Path("OUT/ORDER.TXT"), "P\r\n"), 0);
-  EXPECT_EQ(FreshContents(root.Path("Out/Order.txt")), "P\r\n");
+  ASSERT_EQ(Write(fs, {{root.Path("OUT/ORDER.TXT"), "P\r\n"}}), "ok");
+  EXPECT_EQ(FreshContents(order), "P\r\n");
   EXPECT_EQ(Entries(root.Path("Out")), (std::set<std::string>{"Order.txt", stale}));
   std::filesystem::remove(Wide(root.Path("Out/" + stale)));
 
+  // A device is written in place.
+  EXPECT_EQ(Write(fs, {{"NUL", "x"}}), "ok");
+
   // Each failure leaves what was there, and nothing else.
-  EXPECT_EQ(fs.WriteAtomically(root.Path("missing/order.txt"), "x"),
-            Win32Error(ERROR_PATH_NOT_FOUND));
-  EXPECT_NE(fs.WriteAtomically(root.Path("Out"), "x"), 0);
-  const HANDLE held = ::CreateFileW(Wide(root.Path("Out/Order.txt")).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  const std::string rule = root.Path("Out/order.d");
+  EXPECT_EQ(Write(fs, {{rule, "rule"}, {root.Path("missing/order.txt"), "x"}}),
+            "1: " + ErrorText(Win32Error(ERROR_PATH_NOT_FOUND)));
+  EXPECT_EQ(Write(fs, {{rule, "rule"}, {root.Path("Out"), "x"}}), "1: " + ErrorText(EISDIR));
+  const HANDLE held = ::CreateFileW(Wide(order).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_NE(fresh.WriteAtomically(root.Path("Out/Order.txt"), "x"), 0);
+  EXPECT_EQ(Write(fs, {{order, "x"}}).substr(0, 3), "0: ");
   ::CloseHandle(held);
   EXPECT_EQ(Entries(root.path()), std::set<std::string>{"Out"});
   EXPECT_EQ(Entries(root.Path("Out")), std::set<std::string>{"Order.txt"});
-  EXPECT_EQ(FreshContents(root.Path("Out/Order.txt")), "P\r\n");
+  EXPECT_EQ(FreshContents(order), "P\r\n");
+}
+
+TEST(Win32FileSystemTest, IdentifyFileTellsFilesApartByWhatTheyAre) {
+  ScopedTempDir root;
+  WriteFile(root.Path("sub/P.MOD"), "x");
+  WriteFile(root.Path("other"), "x");
+  const bool linked = ::CreateHardLinkW(Wide(root.Path("hard")).c_str(),
+                                        Wide(root.Path("sub/P.MOD")).c_str(), nullptr) != 0;
+  Win32FileSystem fs;
+  const auto id = [&](const std::string& path) {
+    FileId result;
+    EXPECT_TRUE(fs.IdentifyFile(root.Path(path), &result)) << path;
+    return result;
+  };
+  const FileId source = id("sub/P.MOD");
+  EXPECT_TRUE(source.exists());
+  EXPECT_EQ(id("SUB\\..\\sub\\p.mod"), source);
+  if (linked) {
+    EXPECT_EQ(id("hard"), source);
+  }
+  EXPECT_NE(id("other"), source);
+  const FileId absent = id("sub/new");
+  EXPECT_FALSE(absent.exists());
+  EXPECT_EQ(id("SUB\\new"), absent);
+  EXPECT_NE(id("new"), absent);
+  FileId none;
+  EXPECT_FALSE(fs.IdentifyFile(root.Path("missing/x"), &none));
+}
+
+TEST(Win32FileSystemTest, DependencyPathNamesWhatIsThereWithSlashes) {
+  ScopedTempDir root;
+  WriteFile(root.Path("top/prog/P.MOD"), "x");
+  WriteFile(root.Path("top/lib/A.MOD"), "x");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"prog\\P.MOD", "prog/P.MOD"},
+      {".\\prog\\..\\lib\\A.MOD", "lib/A.MOD"},
+      {"prog\\..\\missing", "."},
+      {"C:\\M2\\LIB\\missing\\x", "C:/"},
+  };
+  ScopedChdir inTop(root.Path("top"));
+  Win32FileSystem fs;
+  for (const auto& [path, expected] : cases) EXPECT_EQ(fs.DependencyPath(path), expected) << path;
 }
 
 TEST(Win32FileSystemTest, ListsEachDirectoryOnce) {

@@ -216,7 +216,7 @@ cycles[0].imports[0].file="P.MOD"
 cycles[0].imports[0].line=1
 warnings=[]
 )");
-  EXPECT_EQ(ReadFile(dir.Path("out/p.d")), "out/p.json: \\\n  P.MOD \\\n  .\n");
+  EXPECT_EQ(ReadFile(dir.Path("out/p.d")), "out/p.json: \\\n  P.MOD \\\n  .\n\nP.MOD:\n\n.:\n");
 }
 
 TEST(JsonTest, FullRedirectionTableIsAWarning) {
@@ -301,17 +301,18 @@ TEST(WhyTest, ChainsOfImports) {
       {{"--why=B", "--lf", "P"}, "P (P.MOD)\n-> A (P.MOD:3)\n-> B (A.MOD:2)\n", ""},
       {{"--why", "A", "P"}, "P (P.MOD)\r\n-> A (P.MOD:3)\r\n", ""},
       {{"--why", "P", "P"}, "P (P.MOD)\r\n", ""},
-      // Without a source: the chain, where it was looked for, and status 1.
+      // Without a source: nothing on standard output; the chain is told
+      // with the error, then where it was looked for, and status 1.
       {{"--why", "SYSTEM", "P"},
-       NativePath("P (P.MOD)\r\n-> A (P.MOD:3)\r\n-> B (A.MOD:2)\r\n-> LibX (B.MOD:3)\r\n"
-                  "-> SYSTEM (lib/LibX.MOD:2)\r\n"),
-       "m2order: no source found for SYSTEM\n"
-       "m2order:   SYSTEM.MOD matches no line of VESK.RED\n"
-       "m2order:   not found\n",
+       "",
+       NativePath("m2order: no source found for SYSTEM, reached by P (P.MOD) -> A (P.MOD:3) "
+                  "-> B (A.MOD:2) -> LibX (B.MOD:3) -> SYSTEM (lib/LibX.MOD:2)\n") +
+           "m2order:   SYSTEM.MOD matches no line of VESK.RED\n"
+           "m2order:   not found\n",
        1},
       {{"--why", "X", "P"},
-       "P (P.MOD)\r\n-> X (P.MOD:3)\r\n",
-       "m2order: no source found for X\n"
+       "",
+       "m2order: no source found for X, reached by P (P.MOD) -> X (P.MOD:3)\n"
        "m2order:   X.MOD matches VESK.RED:2 \"?.MOD\"\n"
        "m2order:   not in .\n"
        "m2order:   not found\n",

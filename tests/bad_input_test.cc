@@ -282,9 +282,9 @@ TEST(BadInputTest, FolderThatCannotBeListedEndsTheRun) {
   const std::string denied = "Permission denied\n";
   const std::vector<Case> cases = {
       {"readable", "lib", 0755, besideAndLib, Lines({"Exact", "Strings", "P"}), "", 0},
-      // Searchable, not readable: names as written are found, no others.
-      {"searchable only", "lib", 0311, besideAndLib, Lines({"Exact"}), "m2order: lib: " + denied,
-       1},
+      // Searchable, not readable: names as written are found, no others,
+      // and the run fails, printing nothing.
+      {"searchable only", "lib", 0311, besideAndLib, "", "m2order: lib: " + denied, 1},
       {"neither", "lib", 0200, besideAndLib, "", "m2order: lib: " + denied, 1},
       {"the program's folder, without VESK.RED", ".", 0311, "", "", "m2order: .: " + denied, 1},
       {"the program's folder, searched in vain", ".", 0311, besideAndLib, "",
@@ -388,12 +388,14 @@ TEST(BadInputTest, RedirectionTableLimit) {
   };
   ExpectCases({
       {"2048 redirections", tree(2048), Lines({"Redirection table is full", "P"}), "", 0},
-      {"2049 redirections", tree(2049), Lines({"Redirection table is full"}),
+      // A run that fails prints nothing: the line goes to standard error.
+      {"2049 redirections", tree(2049), "",
        "m2order: no source found for P\n"
        "m2order:   P.MOD matches no line of VESK.RED\n"
        "m2order:   not found\n"
        "m2order:   VESK.RED was read short: the table is full with 2048 rules, and the lines "
-       "after them are not read\n",
+       "after them are not read\n"
+       "m2order: warning: Redirection table is full\n",
        1},
   });
 }

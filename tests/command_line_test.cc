@@ -22,14 +22,6 @@ void WriteProgram(const ScopedTempDir& dir) {
   WriteFile(dir.Path("my lib/A.MOD"), "MODULE A; END A.\r\n");
 }
 
-std::set<std::string> Entries(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 TEST(CommandLineTest, OutputForms) {
   struct Case {
     std::vector<std::string> args;
@@ -207,6 +199,18 @@ TEST(CommandLineTest, MisuseIsAUsageError) {
            tryHelp},
       {{"--paths", "--dot", "P"},
        "m2order: options '--paths' and '--dot' cannot be used together\n" + tryHelp},
+      {{"-o", "-", "--depfile=P.d", "P"},
+       "m2order: option '--depfile' needs '-o FILE', not '-o -': the dependency file names FILE "
+       "as its target\n" +
+           tryHelp},
+      // One file, by one name or two, there or not: neither is written.
+      {{"-o", "x", "--depfile=x", "P"},
+       "m2order: options '-o' and '--depfile' name the same file: x\n" + tryHelp},
+      {{"-o", "x", "--depfile=./x", "P"},
+       "m2order: options '-o' and '--depfile' name the same file: x and ./x\n" + tryHelp},
+      {{"-o", "P.MOD", "--depfile=my lib/../P.MOD", "P"},
+       "m2order: options '-o' and '--depfile' name the same file: P.MOD and my lib/../P.MOD\n" +
+           tryHelp},
   };
   ScopedTempDir dir;
   WriteProgram(dir);
@@ -247,9 +251,17 @@ TEST(CommandLineTest, OutputFileIsReplacedWholeAndOnlyOnSuccess) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadFile(dir.Path("out/order.txt")), "A\r\nP\r\n");
-  EXPECT_EQ(ReadFile(dir.Path("out/order.d")), "out/order.txt: \\\n  VESK.RED \\\n  my\\ lib" +
-                                                   NativePath("/") + "A.MOD \\\n  P.MOD \\\n  .\n");
+  // Paths as make and ninja read them, with "/" on every system.
+  EXPECT_EQ(ReadFile(dir.Path("out/order.d")),
+            "out/order.txt: \\\n  VESK.RED \\\n  my\\ lib/A.MOD \\\n  P.MOD \\\n  .\n"
+            "\nVESK.RED:\n\nmy\\ lib/A.MOD:\n\nP.MOD:\n\n.:\n");
   EXPECT_EQ(Entries(dir.Path("out")), (std::set<std::string>{"order.d", "order.txt"}));
+#ifndef _WIN32
+  // The file replaced keeps its permissions.
+  struct stat status;
+  ASSERT_EQ(::stat(dir.Path("out/order.txt").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+#endif
 
   // A run that fails leaves the file as it was.
   run = RunTool({"-o", "out/order.txt", "NoSuchProgram"}, dir.path());

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // The options the program's --help lists are the ones its manual page
-// describes.
+// describes, and the manual page shows the README's recipes.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -32,15 +30,6 @@ std::set<std::string> OptionsIn(const std::string& text) {
   return options;
 }
 
-// `text` with every `from` replaced by `to`.
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 // The text between the section heading `from` and the next heading.
 std::string Section(const std::string& page, const std::string& from) {
   const std::size_t begin = page.find(from);
@@ -49,16 +38,30 @@ std::string Section(const std::string& page, const std::string& from) {
   return page.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
+// The manual page as its reader sees it: "-" for "\\-", "\\" for "\\e".
+std::string ManualPage() {
+  std::string page = ReadFile(std::string(M2ORDER_SOURCE_DIR) + "/docs/m2order.1");
+  return Replaced(Replaced(page, "\\-", "-"), "\\e", "\\");
+}
+
+TEST(DocsTest, ManualPageShowsTheReadmeRecipes) {
+  const std::string readme = ReadFile(std::string(M2ORDER_SOURCE_DIR) + "/README.md");
+  const std::string page = ManualPage();
+  for (const char* firstLine : {"order.txt:", "builddir = build"}) {
+    SCOPED_TRACE(firstLine);
+    const std::string recipe = IndentedBlock(readme, firstLine);
+    ASSERT_NE(recipe, "");
+    EXPECT_NE(page.find(".EX\n" + recipe + ".EE\n"), std::string::npos) << recipe;
+  }
+}
+
 TEST(DocsTest, HelpAndManualPageListTheSameOptions) {
   const ToolRun help = RunTool({"--help"}, ".");
   ASSERT_EQ(help.status, 0);
   const std::string helpOptions = help.out.substr(help.out.find("\nOptions:"));
 
-  std::ifstream file(std::string(M2ORDER_SOURCE_DIR) + "/docs/m2order.1");
-  std::stringstream contents;
-  contents << file.rdbuf();
-  // The manual page writes "-" as "\-" and sets options in bold.
-  std::string page = Replaced(contents.str(), "\\-", "-");
+  // The manual page sets options in bold.
+  std::string page = ManualPage();
   for (const char* font : {"\\fB", "\\fI", "\\fR"}) page = Replaced(page, font, " ");
   for (const char* macro : {"\n.BR ", "\n.BI ", "\n.B ", "\n.TP"}) {
     page = Replaced(page, macro, "\n ");

@@ -370,19 +370,15 @@ TEST(EndToEndTest, DefinitionModules) {
   std::ifstream depfile(dir.Path("order.d"), std::ios::binary);
   const std::string rule((std::istreambuf_iterator<char>(depfile)),
                          std::istreambuf_iterator<char>());
-  const std::vector<std::string> prerequisites = {"prog/VESK.RED",
-                                                  "prog/../lib/Lists.MOD",
-                                                  "prog/../lib/money.mod",
-                                                  "prog/Stock.MOD",
-                                                  "prog/../defs/stock.def",
-                                                  "prog/Report.MOD",
-                                                  "prog/../defs/Report.DEF",
-                                                  "prog/Shop.MOD",
-                                                  "prog/../defs",
-                                                  "prog"};
+  // Written with "/" on every system, ".." folded, and an empty rule for each.
+  const std::vector<std::string> prerequisites = {
+      "prog/VESK.RED",   "lib/Lists.MOD",   "lib/money.mod", "prog/Stock.MOD", "defs/stock.def",
+      "prog/Report.MOD", "defs/Report.DEF", "prog/Shop.MOD", "defs",           "prog"};
   std::string expected = "order.txt:";
-  for (const std::string& path : prerequisites) expected += " \\\n  " + NativePath(path);
-  EXPECT_EQ(rule, expected + "\n");
+  for (const std::string& path : prerequisites) expected += " \\\n  " + path;
+  expected += "\n";
+  for (const std::string& path : prerequisites) expected += "\n" + path + ":\n";
+  EXPECT_EQ(rule, expected);
 }
 
 TEST(EndToEndTest, ImportSectionEndingAstrayIsWarnedAbout) {

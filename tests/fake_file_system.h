@@ -5,8 +5,10 @@
 #define M2ORDER_TESTS_FAKE_FILE_SYSTEM_H_
 
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,16 +76,49 @@ class FakeFileSystem : public FileSystem {
     return normal.empty() ? "." : normal;
   }
 
-  int WriteAtomically(std::string_view path, std::string_view contents) override {
-    if (failWrites != 0) return failWrites;
-    written[NormalPath(path)] = std::string(contents);
+  // A file that is there, a file added or written, is told by its path;
+  // one that is not, by its directory and name.
+  bool IdentifyFile(std::string_view path, FileId* id) override {
+    const std::string normal = NormalPath(path);
+    if (files_.count(normal) != 0 || written.count(normal) != 0) {
+      *id = {1, std::hash<std::string>()(normal), ""};
+    } else {
+      *id = {0, 0, normal};
+    }
+    return true;
+  }
+
+  // The path as Resolve gives it, or the nearest directory above it that
+  // holds a file.
+  std::string DependencyPath(std::string_view path) override {
+    std::string normal = NormalPath(path);
+    while (!normal.empty() && files_.count(normal) == 0 && !IsDirectory(normal)) {
+      const std::size_t slash = normal.rfind('/');
+      normal.resize(slash == std::string::npos ? 0 : slash);
+    }
+    return normal.empty() ? "." : normal;
+  }
+
+  // Fails, writing nothing, when failWrites is set and failPath is empty or
+  // names the output; else keeps every output in `written`.
+  int WriteOutputs(std::span<const Output> outputs, std::size_t* failed) override {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      if (failWrites != 0 && (failPath.empty() || NormalPath(outputs[i].path) == failPath)) {
+        *failed = i;
+        return failWrites;
+      }
+    }
+    for (const Output& output : outputs) {
+      written[NormalPath(output.path)] = std::string(output.contents);
+    }
     return 0;
   }
 
   std::vector<std::string> searches;           // directory + "/" + file name, in call order
   std::vector<std::string> opened;             // paths given to OpenFile, in call order
-  std::map<std::string, std::string> written;  // by WriteAtomically, by NormalPath
-  int failWrites = 0;                          // when set, WriteAtomically fails with it
+  std::map<std::string, std::string> written;  // by WriteOutputs, by NormalPath
+  int failWrites = 0;                          // when set, WriteOutputs fails with it
+  std::string failPath;                        // when set, only for this output (by NormalPath)
 
  private:
   struct File {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +62,15 @@ std::string ReadFile(const std::string& path) {
 
 void MakeDirectories(const std::string& path) { std::filesystem::create_directories(PathOf(path)); }
 
+std::set<std::string> Entries(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(PathOf(directory))) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace(name.begin(), name.end());
+  }
+  return names;
+}
+
 void WriteFile(const std::string& path, std::string_view contents) {
   const std::filesystem::path p = PathOf(path);
   if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
@@ -70,8 +80,12 @@ void WriteFile(const std::string& path, std::string_view contents) {
 }
 
 #ifndef _WIN32
-ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
-                const ToolOptions& options) {
+namespace {
+
+// Runs `command` in `cwd`: its first word names the program, a path or, with
+// `searchPath`, a name looked for on PATH.
+ToolRun Run(const std::vector<std::string>& command, bool searchPath, const std::string& cwd,
+            const ToolOptions& options) {
   int outPipe[2];
   int errPipe[2];
   if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
@@ -94,22 +108,35 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
         ::_exit(123);
       }
     }
+    // Signals ignored where the tests were started stay ignored past exec.
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) ::signal(signal, SIG_DFL);
     ::dup2(errPipe[1], STDERR_FILENO);
     ::close(STDIN_FILENO);
     ::close(outPipe[0]);
     ::close(errPipe[0]);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv;
-    std::string binary = M2ORDER_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copies(args);
+    std::vector<std::string> copies(command);
     for (std::string& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
+    if (searchPath) {
+      // The tests run single-threaded, so the child may still allocate.
+      const std::string binary = M2ORDER_BINARY;
+      const char* path = std::getenv("PATH");
+      std::string ownPath = binary.substr(0, binary.rfind('/'));
+      if (path != nullptr) ownPath.append(":").append(path);
+      ::setenv("PATH", ownPath.c_str(), 1);
+      // A make that runs the tests would pass its flags on.
+      for (const char* name : {"MAKEFLAGS", "MFLAGS", "MAKELEVEL"}) ::unsetenv(name);
+      ::execvp(argv[0], argv.data());
+    } else {
+      ::execv(argv[0], argv.data());
+    }
     ::_exit(127);
   }
   ::close(outPipe[1]);
   ::close(errPipe[1]);
+  if (options.whileRunning) options.whileRunning(pid);
   ToolRun run;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&run.out, &run.err};
@@ -137,6 +164,52 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
   }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+}  // namespace
+
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& cwd,
+                const ToolOptions& options) {
+  std::vector<std::string> command = {M2ORDER_BINARY};
+  command.insert(command.end(), args.begin(), args.end());
+  return Run(command, false, cwd, options);
+}
+
+ToolRun RunCommand(const std::vector<std::string>& command, const std::string& cwd) {
+  return Run(command, true, cwd, {});
+}
+
+bool WaitForNewFileIn(int pid, const std::string& directory, const std::set<std::string>& entries) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (;;) {
+    if (Entries(directory) != entries) return true;
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+      std::error_code unreadable;
+      const std::string target = std::filesystem::read_symlink(fd.path(), unreadable).string();
+      if (target.starts_with(directory + "/")) return true;
+    }
+    // Asked without reaping it: the caller waits for it.
+    siginfo_t ended = {};
+    if (error ||
+        ::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        ended.si_pid != 0) {
+      return false;
+    }
+    ::usleep(1000);
+  }
+}
+
+bool ProgramOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path == nullptr ? "" : path;
+  while (!rest.empty()) {
+    const std::size_t colon = std::min(rest.find(':'), rest.size());
+    const std::string candidate = std::string(rest.substr(0, colon)) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    rest.remove_prefix(std::min(colon + 1, rest.size()));
+  }
+  return false;
 }
 #endif
 
@@ -196,6 +269,26 @@ std::string NativePath(std::string path) {
   }
 #endif
   return path;
+}
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string IndentedBlock(const std::string& text, std::string_view firstLine) {
+  std::size_t at = text.find("\n    " + std::string(firstLine) + "\n");
+  if (at == std::string::npos) return "";
+  std::string block;
+  for (++at; text.compare(at, 4, "    ") == 0;) {
+    const std::size_t end = text.find('\n', at) + 1;
+    block += text.substr(at + 4, end - at - 4);
+    at = end;
+  }
+  return block;
 }
 
 std::string Lines(const std::vector<std::string>& lines) {

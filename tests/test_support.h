@@ -5,6 +5,8 @@
 #ifndef M2ORDER_TESTS_TEST_SUPPORT_H_
 #define M2ORDER_TESTS_TEST_SUPPORT_H_
 
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,8 @@ void WriteFile(const std::string& path, std::string_view contents);
 std::string ReadFile(const std::string& path);
 // Creates `path` and its missing parents.
 void MakeDirectories(const std::string& path);
+// The names of the entries of `directory`.
+std::set<std::string> Entries(const std::string& directory);
 
 // Result of one run of the m2order binary.
 struct ToolRun {
@@ -54,6 +58,11 @@ struct ToolOptions {
   // When set and the tests run as root, the tool runs as the user nobody,
   // so that file permissions hold for it.
   bool withoutRoot = false;
+#ifndef _WIN32
+  // When set, called with the tool's process number once it is started;
+  // what it writes is collected only after the call.
+  std::function<void(int)> whileRunning = {};
+#endif
 };
 
 // Runs the m2order binary with `args` in the working directory `cwd`, with
@@ -78,6 +87,28 @@ PythonRun RunPython(std::string_view script, std::string_view input);
 // line of its own as `path=value` in document order: "modules[0].name=\"A\"",
 // with the value as json.dumps writes it (in ASCII).
 extern const char kFlattenJson[];
+
+#ifndef _WIN32
+// Runs `command`, its program found on PATH, in `cwd`, as RunTool runs the
+// tool. The m2order binary's directory comes first on PATH, so that scripts
+// and build files name the tool "m2order".
+ToolRun RunCommand(const std::vector<std::string>& command, const std::string& cwd);
+
+// True when PATH holds a program called `name`.
+bool ProgramOnPath(const std::string& name);
+
+// Waits until process `pid` holds a file in `directory` open, or the
+// directory's entries are no longer `entries`: until it has made a file
+// there, named or not. Returns false when the process ends first.
+bool WaitForNewFileIn(int pid, const std::string& directory, const std::set<std::string>& entries);
+#endif
+
+// `text` with every `from` replaced by `to`.
+std::string Replaced(std::string text, std::string_view from, std::string_view to);
+
+// The block of `text` indented by four blanks whose first line is
+// `firstLine`, without its indent: a code block of a Markdown file.
+std::string IndentedBlock(const std::string& text, std::string_view firstLine);
 
 // Joins `lines`, each followed by CR LF: the tool's expected output.
 std::string Lines(const std::vector<std::string>& lines);
