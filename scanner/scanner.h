@@ -212,10 +212,11 @@ class Scanner {
   const std::size_t blockSize_;
   ByteSource* source_ = nullptr;
   bool sourceEnded_ = false;
-  // The bytes read from the source: [0, end_) of blockSize_, and one byte
-  // more for the NUL after a last line that has no LF. The current line's
-  // text ends at lineEnd_, where a NUL is written over its line end or
-  // already stands: the sentinel every scan loop stops on.
+  // The bytes read from the source: [0, end_) of blockSize_, one byte more
+  // for the NUL after a last line that has no LF, and a window's worth that
+  // windows read past the text. The current line's text ends at lineEnd_,
+  // where a NUL is written over its line end or already stands: the
+  // sentinel every scan loop stops on.
   std::unique_ptr<char[]> block_;
   std::size_t end_ = 0;
   std::size_t next_ = 0;                  // where the line after the current one starts
