@@ -191,7 +191,7 @@ void PatternSet::Add(std::string_view pattern) {
   std::size_t headEnd = pattern.size();  // where the first "*" is
   std::size_t tailBegin = 0;             // one past the last "*"
   // The run so far: its length, and its last kLiteralLength bytes at most,
-  // from the top byte of the key down.
+  // the last in the key's low byte.
   std::uint64_t key = 0;
   std::size_t run = 0;
   const auto endRun = [&] {
@@ -210,11 +210,9 @@ void PatternSet::Add(std::string_view pattern) {
       text[kept++] = c;
       continue;
     }
-    // A run's first kLiteralLength bytes fill the key from the top; each
-    // further byte moves its window on by one.
     const unsigned char byte = FoldedForMatch(c);
     shape.needs |= ByteBit(byte);
-    key = run < kLiteralLength ? key | std::uint64_t{byte} << (56 - 8 * run) : key << 8 | byte;
+    key = key << 8 | byte;
     if (++run >= kLiteralLength) RecordPiece(key, kLiteralLength);
     text[kept++] = static_cast<char>(byte);
   }
@@ -227,7 +225,9 @@ void PatternSet::Add(std::string_view pattern) {
   shape.tailLength = static_cast<std::uint8_t>(std::min<std::size_t>(8, kept - tailBegin));
 }
 
-void PatternSet::RecordPiece(std::uint64_t key, std::size_t length) {
+void PatternSet::RecordPiece(std::uint64_t last, std::size_t length) {
+  // Its bytes move to the top of the key.
+  const std::uint64_t key = last << (8 * (kLiteralLength - length));
   // A run of one byte repeated, or of one piece between "?", gives the same
   // piece over and over: it is recorded once.
   if (pieceKeys_.size() > shapes_.back().firstPiece && pieceKeys_.back() == key &&

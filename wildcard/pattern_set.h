@@ -92,10 +92,11 @@ class PatternSet {
 
   std::string_view Pattern(std::size_t i) const { return patterns_[i]; }
 
-  // For Add: records a piece of the pattern being added unless it is the
+  // For Add: records the piece of the pattern being added whose `length`
+  // bytes are the low bytes of `last`, the last one lowest, unless it is the
   // one recorded last; keeps the pieces of it from `first` on that are
   // weighed, returning their number.
-  void RecordPiece(std::uint64_t key, std::size_t length);
+  void RecordPiece(std::uint64_t last, std::size_t length);
   std::uint8_t ThinPieces(std::size_t first);
 
   // The steps of Finish, in order (see the .cc).
