@@ -21,11 +21,12 @@
 // weighed on a tie of both), so that a literal many patterns share, like
 // ".MOD", files only the patterns that hold nothing rarer. Before
 // WildcardMatch verifies a candidate, its length bounds, its first and last
-// 8 bytes and the set of bytes it needs are compared with the name's, which
-// turns most candidates down in a few instructions, runs of "?" included;
-// and the patterns filed under a literal are passed over kBlock at a time
-// where none of the kBlock can match the name's length, as when many
-// patterns share ".MOD" and differ in how many "?" stand before it.
+// 8 bytes and the set of the other bytes it needs are compared with the
+// name's, which turns most candidates down in a few instructions, runs of
+// "?" included; and the patterns filed under a literal are passed over
+// kBlock at a time where none of the kBlock can match the name's length, as
+// when many patterns share ".MOD" and differ in how many "?" stand before
+// it.
 // The lists of the literals found are merged in table order, one cursor per
 // list on a heap, so the first candidate that WildcardMatch accepts is the
 // answer, and no pattern after it is looked at.
@@ -211,7 +212,6 @@ void PatternSet::Add(std::string_view pattern) {
       continue;
     }
     const unsigned char byte = FoldedForMatch(c);
-    shape.needs |= ByteBit(byte);
     key = key << 8 | byte;
     if (++run >= kLiteralLength) RecordPiece(key, kLiteralLength);
     text[kept++] = static_cast<char>(byte);
@@ -389,8 +389,15 @@ PatternSet::Candidate PatternSet::Filed(std::uint32_t pattern) const {
   const Packed head = PackPattern(text.substr(0, shape.headLength), 0);
   const Packed tail =
       PackPattern(text.substr(text.size() - shape.tailLength), std::size_t{8} - shape.tailLength);
-  return {head.bytes,  head.mask,   tail.bytes, tail.mask,
-          shape.needs, shape.fixed, pattern,    shape.star};
+  // The bytes that head and tail do not cover.
+  std::uint64_t needs = 0;
+  if (shape.headLength + shape.tailLength < text.size()) {
+    for (const char c :
+         text.substr(shape.headLength, text.size() - shape.headLength - shape.tailLength)) {
+      if (!IsWildcard(c)) needs |= ByteBit(static_cast<unsigned char>(c));
+    }
+  }
+  return {head.bytes, head.mask, tail.bytes, tail.mask, needs, shape.fixed, pattern, shape.star};
 }
 
 std::size_t PatternSet::FirstMatch(std::string_view name) const {
@@ -469,7 +476,7 @@ bool PatternSet::Admits(const Candidate& candidate, NameSummary& summary) {
   return (candidate.star ? length >= candidate.fixed : length == candidate.fixed) &&
          (summary.head() & candidate.headMask) == candidate.headBytes &&
          (summary.tail() & candidate.tailMask) == candidate.tailBytes &&
-         (candidate.needs & ~summary.bytes()) == 0;
+         (candidate.needs == 0 || (candidate.needs & ~summary.bytes()) == 0);
 }
 
 }  // namespace m2order
