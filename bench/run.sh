@@ -9,8 +9,9 @@
 # resident memory. With gm2l (Debian package gm2-12) installed, also times it
 # on copies of the medium tree and of a 1000-module tree. Then does the same
 # (without gm2l) on a max-size tree for each pattern mix of gen_tree.py
-# --mix. Ends with the micro-benchmarks, the first-match look-ups among them
-# on the trees of the mixes and on smaller tables of the mixed one.
+# --mix, and times m2order on the two hostile trees of hostile_tree.py. Ends
+# with the micro-benchmarks, the first-match look-ups among them on the trees
+# of the mixes and on smaller tables of the mixed one.
 #
 # Environment: BUILD_DIR (default build-bench), WORK_DIR (default
 # $BUILD_DIR/trees, recreated), ROUNDS and RUNS (default 6 and 10: each
@@ -96,6 +97,15 @@ if ((${#mix_trees[@]} > 0)); then
   done
   echo "== load: $(cut -d' ' -f1-3 /proc/loadavg)"
 fi
+
+echo "== hostile trees: every name tried against every pattern (hostile_tree.py; target 5 s each)"
+for kind in run qmarks; do
+  tree="$work/hostile-$kind"
+  python3 "$here/hostile_tree.py" "$tree" $([[ $kind == qmarks ]] && echo --qmarks)
+  (cd "$tree" && "$tool" Prog | cmp - expected.txt)
+  echo "hostile-$kind:"
+  python3 "$here/compare.py" --rounds 1 --runs 3 --warmup 1 "$tree" "m2order=$tool Prog"
+done
 
 gm2l="$(command -v gm2-12 >/dev/null && gm2-12 -print-prog-name=gm2l || true)"
 if [[ -x "$gm2l" ]]; then

@@ -29,24 +29,23 @@ inline bool ReferenceMatch(std::string_view name, std::string_view pattern) {
 // ReferenceMatch worked out once for each pair of a name suffix and a
 // pattern suffix, by the same rules: for texts too long for the recursion.
 inline bool ReferenceMatchOnce(std::string_view name, std::string_view pattern) {
-  // matches[i * (name.size() + 1) + j]: pattern from i on matches name from j on.
-  const std::size_t row = name.size() + 1;
-  std::vector<char> matches((pattern.size() + 1) * row, 0);
-  matches[pattern.size() * row + name.size()] = 1;
+  // below[j]: the pattern from i + 1 on matches the name from j on; here[j]
+  // the same from i on.
+  std::vector<char> below(name.size() + 1, 0);
+  std::vector<char> here(name.size() + 1, 0);
+  below[name.size()] = 1;
   for (std::size_t i = pattern.size(); i-- > 0;) {
     for (std::size_t j = name.size() + 1; j-- > 0;) {
-      bool match;
       if (pattern[i] == '*') {
-        match =
-            matches[(i + 1) * row + j] != 0 || (j < name.size() && matches[i * row + j + 1] != 0);
+        here[j] = below[j] != 0 || (j < name.size() && here[j + 1] != 0);
       } else {
-        match = j < name.size() && (pattern[i] == '?' || SameCharacter(pattern[i], name[j])) &&
-                matches[(i + 1) * row + j + 1] != 0;
+        here[j] = j < name.size() && (pattern[i] == '?' || SameCharacter(pattern[i], name[j])) &&
+                  below[j + 1] != 0;
       }
-      matches[i * row + j] = match ? 1 : 0;
     }
+    below.swap(here);
   }
-  return matches[0] != 0;
+  return below[0] != 0;
 }
 
 }  // namespace m2order::test

@@ -21,11 +21,12 @@
 // weighed on a tie of both), so that a literal many patterns share, like
 // ".MOD", files only the patterns that hold nothing rarer. Before
 // WildcardMatch verifies a candidate, its length bounds, its first and last
-// 8 bytes and the set of bytes it needs are compared with the name's, which
-// turns most candidates down in a few instructions, runs of "?" included;
-// and the patterns filed under a literal are passed over kBlock at a time
-// where none of the kBlock can match the name's length, as when many
-// patterns share ".MOD" and differ in how many "?" stand before it.
+// 8 bytes and the set of the other bytes it needs are compared with the
+// name's, which turns most candidates down in a few instructions, runs of
+// "?" included; and the patterns filed under a literal are passed over
+// kBlock at a time where none of the kBlock can match the name's length, as
+// when many patterns share ".MOD" and differ in how many "?" stand before
+// it.
 // The lists of the literals found are merged in table order, one cursor per
 // list on a heap, so the first candidate that WildcardMatch accepts is the
 // answer, and no pattern after it is looked at.
@@ -191,7 +192,7 @@ void PatternSet::Add(std::string_view pattern) {
   std::size_t headEnd = pattern.size();  // where the first "*" is
   std::size_t tailBegin = 0;             // one past the last "*"
   // The run so far: its length, and its last kLiteralLength bytes at most,
-  // from the top byte of the key down.
+  // the last in the key's low byte.
   std::uint64_t key = 0;
   std::size_t run = 0;
   const auto endRun = [&] {
@@ -210,11 +211,8 @@ void PatternSet::Add(std::string_view pattern) {
       text[kept++] = c;
       continue;
     }
-    // A run's first kLiteralLength bytes fill the key from the top; each
-    // further byte moves its window on by one.
     const unsigned char byte = FoldedForMatch(c);
-    shape.needs |= ByteBit(byte);
-    key = run < kLiteralLength ? key | std::uint64_t{byte} << (56 - 8 * run) : key << 8 | byte;
+    key = key << 8 | byte;
     if (++run >= kLiteralLength) RecordPiece(key, kLiteralLength);
     text[kept++] = static_cast<char>(byte);
   }
@@ -227,7 +225,9 @@ void PatternSet::Add(std::string_view pattern) {
   shape.tailLength = static_cast<std::uint8_t>(std::min<std::size_t>(8, kept - tailBegin));
 }
 
-void PatternSet::RecordPiece(std::uint64_t key, std::size_t length) {
+void PatternSet::RecordPiece(std::uint64_t last, std::size_t length) {
+  // Its bytes move to the top of the key.
+  const std::uint64_t key = last << (8 * (kLiteralLength - length));
   // A run of one byte repeated, or of one piece between "?", gives the same
   // piece over and over: it is recorded once.
   if (pieceKeys_.size() > shapes_.back().firstPiece && pieceKeys_.back() == key &&
@@ -389,8 +389,15 @@ PatternSet::Candidate PatternSet::Filed(std::uint32_t pattern) const {
   const Packed head = PackPattern(text.substr(0, shape.headLength), 0);
   const Packed tail =
       PackPattern(text.substr(text.size() - shape.tailLength), std::size_t{8} - shape.tailLength);
-  return {head.bytes,  head.mask,   tail.bytes, tail.mask,
-          shape.needs, shape.fixed, pattern,    shape.star};
+  // The bytes that head and tail do not cover.
+  std::uint64_t needs = 0;
+  if (shape.headLength + shape.tailLength < text.size()) {
+    for (const char c :
+         text.substr(shape.headLength, text.size() - shape.headLength - shape.tailLength)) {
+      if (!IsWildcard(c)) needs |= ByteBit(static_cast<unsigned char>(c));
+    }
+  }
+  return {head.bytes, head.mask, tail.bytes, tail.mask, needs, shape.fixed, pattern, shape.star};
 }
 
 std::size_t PatternSet::FirstMatch(std::string_view name) const {
@@ -469,7 +476,7 @@ bool PatternSet::Admits(const Candidate& candidate, NameSummary& summary) {
   return (candidate.star ? length >= candidate.fixed : length == candidate.fixed) &&
          (summary.head() & candidate.headMask) == candidate.headBytes &&
          (summary.tail() & candidate.tailMask) == candidate.tailBytes &&
-         (candidate.needs & ~summary.bytes()) == 0;
+         (candidate.needs == 0 || (candidate.needs & ~summary.bytes()) == 0);
 }
 
 }  // namespace m2order

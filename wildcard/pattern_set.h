@@ -55,8 +55,8 @@ class PatternSet {
     std::uint64_t headMask;
     std::uint64_t tailBytes;
     std::uint64_t tailMask;
-    // Bit b % 64 set for each byte b other than a wildcard: a name must
-    // hold them all.
+    // Bit b % 64 set for each byte b other than a wildcard that the head
+    // and the tail leave out: a name must hold them all.
     std::uint64_t needs;
     std::size_t fixed;      // its bytes other than "*": the shortest name it matches
     std::uint32_t pattern;  // its index
@@ -65,8 +65,7 @@ class PatternSet {
 
   // What Add measures of a pattern as it folds it.
   struct Shape {
-    std::uint64_t needs = 0;  // as Candidate::needs
-    std::size_t fixed = 0;    // as Candidate::fixed
+    std::size_t fixed = 0;  // as Candidate::fixed
     // Its pieces weighed (see the .cc) are pieceKeys_[firstPiece] to
     // pieceKeys_[firstPiece + pieces - 1]; it has none when it holds only
     // "*" and "?".
@@ -92,10 +91,11 @@ class PatternSet {
 
   std::string_view Pattern(std::size_t i) const { return patterns_[i]; }
 
-  // For Add: records a piece of the pattern being added unless it is the
+  // For Add: records the piece of the pattern being added whose `length`
+  // bytes are the low bytes of `last`, the last one lowest, unless it is the
   // one recorded last; keeps the pieces of it from `first` on that are
   // weighed, returning their number.
-  void RecordPiece(std::uint64_t key, std::size_t length);
+  void RecordPiece(std::uint64_t last, std::size_t length);
   std::uint8_t ThinPieces(std::size_t first);
 
   // The steps of Finish, in order (see the .cc).

@@ -47,9 +47,12 @@ bool MatchesWordByWord(std::string_view window, std::string_view segment) {
 }
 
 // True when `segment`, which holds no "*", matches `window`, of its size.
+// Most tries fail at the first byte, which is compared on its own first.
 inline bool MatchesAt(std::string_view window, std::string_view segment) {
+  if (segment.empty()) return true;
+  if (segment[0] != '?' && FoldedForMatch(segment[0]) != FoldedForMatch(window[0])) return false;
   if (segment.size() >= kWordBytes) return MatchesWordByWord(window, segment);
-  for (std::size_t i = 0; i < segment.size(); ++i) {
+  for (std::size_t i = 1; i < segment.size(); ++i) {
     if (segment[i] != '?' && FoldedForMatch(segment[i]) != FoldedForMatch(window[i])) return false;
   }
   return true;
@@ -67,8 +70,10 @@ std::size_t FindShort(std::string_view name, std::size_t from, std::string_view 
   return std::string_view::npos;
 }
 
-// As FindShort, for a segment of more than eight bytes.
-std::size_t FindLong(std::string_view name, std::size_t from, std::string_view segment) {
+// As FindShort, for a segment of more than eight bytes. Never inlined: its
+// masks would make every call of WildcardMatch set 16 KB of stack aside.
+[[gnu::noinline]] std::size_t FindLong(std::string_view name, std::size_t from,
+                                       std::string_view segment) {
   const std::string_view head = segment.substr(0, kParallelBytes);
   const std::string_view rest = segment.substr(head.size());
   const std::size_t words = (head.size() + 63) / 64;

@@ -106,6 +106,14 @@ TEST(WildcardMatchTest, Table) {
       {"abcdefghabcdefgh", "*bcdefgha*gh", true},
       {"abcdefghabcdefgh", "*bcdefghac*", false},
       {"AaAaAaAaAaAaAaAaB", "*aaaaaaaab*", true},
+      // Stretches longer than a word, searched bit-parallel: only a-z fold.
+      {"xxMODULENAME\xe4[@]0123456789yy", "*ModuleName\xe4[@]0123456789*", true},
+      {"xxmodulename\xe4[@]0123456789yy", "*ModuleName\xe4[@]0123456789*", true},
+      {"xxMODULENAME\xc4[@]0123456789yy", "*ModuleName\xe4[@]0123456789*", false},
+      {"xxMODULENAME\xe4{@]0123456789yy", "*ModuleName\xe4[@]0123456789*", false},
+      {"xxMODULENAME\xe4[`]0123456789yy", "*ModuleName\xe4[@]0123456789*", false},
+      {"xxMODULENAME\xe4[@]0123456789yy", "*m?dule?ame\xe4?@]0123456?89*", true},
+      {"xxMODULENAME\xe4[@]0123456789yy", "*m?dule?ame\xc4?@]0123456?89*", false},
       // NUL is an ordinary byte.
       {"a\0b"sv, "a?b", true},
       {"a\0b"sv, "A\0B"sv, true},
@@ -148,6 +156,9 @@ TEST(WildcardMatchTest, AgreesWithReferenceOnRandomInputs) {
     const std::string pattern = randomText();
     ASSERT_EQ(WildcardMatch(name, pattern), test::ReferenceMatch(name, pattern))
         << Describe(name, pattern);
+    // The reference for long texts is held to the recursive one here.
+    ASSERT_EQ(test::ReferenceMatchOnce(name, pattern), test::ReferenceMatch(name, pattern))
+        << Describe(name, pattern);
   }
 }
 
@@ -179,23 +190,6 @@ TEST(WildcardMatchTest, StretchesAroundTheirSearchSizes) {
   }
 }
 
-TEST(WildcardMatchTest, LongStretchesFoldOnlyLetters) {
-  const MatchCase kCases[] = {
-      {"xxMODULENAME\xe4[@]0123456789yy", "*ModuleName\xe4[@]0123456789*", true},
-      {"xxmodulename\xe4[@]0123456789yy", "*ModuleName\xe4[@]0123456789*", true},
-      {"xxMODULENAME\xc4[@]0123456789yy", "*ModuleName\xe4[@]0123456789*", false},
-      {"xxMODULENAME\xe4{@]0123456789yy", "*ModuleName\xe4[@]0123456789*", false},
-      {"xxMODULENAME\xe4[`]0123456789yy", "*ModuleName\xe4[@]0123456789*", false},
-      {"xxMODULENAME\xe4[@]0123456789yy", "*m?dule?ame\xe4?@]0123456?89*", true},
-      {"xxMODULENAME\xe4[@]0123456789yy", "*m?dule?ame\xc4?@]0123456?89*", false},
-  };
-  for (const MatchCase& c : kCases) {
-    SCOPED_TRACE(Describe(c.name, c.pattern));
-    EXPECT_EQ(WildcardMatch(c.name, c.pattern), c.expected);
-    EXPECT_EQ(test::ReferenceMatchOnce(c.name, c.pattern), c.expected);
-  }
-}
-
 TEST(WildcardMatchTest, AgreesWithReferenceOnLongInputs) {
   // Names of a's with a few other bytes, and patterns of long stretches of
   // a's and "?" with a few other bytes, so that stretches nearly match at
@@ -219,24 +213,6 @@ TEST(WildcardMatchTest, AgreesWithReferenceOnLongInputs) {
     }
     if (below(2) == 0) pattern += '*';
     ASSERT_EQ(WildcardMatch(name, pattern), test::ReferenceMatchOnce(name, pattern))
-        << Describe(name, pattern);
-  }
-}
-
-TEST(WildcardMatchTest, ReferencesAgree) {
-  static constexpr char kAlphabet[] = {'a', 'A', 'b', '?', '*'};
-  std::mt19937 random(7);
-  std::uniform_int_distribution<std::size_t> lengthOf(0, 9);
-  std::uniform_int_distribution<std::size_t> letterOf(0, sizeof kAlphabet - 1);
-  const auto randomText = [&] {
-    std::string text(lengthOf(random), ' ');
-    for (char& c : text) c = kAlphabet[letterOf(random)];
-    return text;
-  };
-  for (int i = 0; i < 20000; ++i) {
-    const std::string name = randomText();
-    const std::string pattern = randomText();
-    ASSERT_EQ(test::ReferenceMatchOnce(name, pattern), test::ReferenceMatch(name, pattern))
         << Describe(name, pattern);
   }
 }
