@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/modules.h"
+#include "driver/module_table.h"
 #include "location/redirections.h"
 #include "location/source_lookup.h"
 #include "os/byte_source.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <utility>
 
 namespace m2order {
 namespace {
@@ -28,66 +29,89 @@ Adjacency ByImporter(const std::vector<ImportEdge>& edges) {
   return adjacency;
 }
 
-}  // namespace
+// Tarjan's algorithm, with an explicit stack of visits in place of
+// recursion: a chain of imports may be as long as there are modules.
+class ComponentFinder {
+ public:
+  explicit ComponentFinder(const std::vector<ImportEdge>& edges) : adjacency_(ByImporter(edges)) {
+    components_.of.assign(kModuleSlots, kUnseen);
+  }
 
-Components FindComponents(const std::vector<ImportEdge>& edges) {
-  // Tarjan's algorithm, with an explicit stack of visits in place of
-  // recursion: a chain of imports may be as long as there are modules.
-  const Adjacency adjacency = ByImporter(edges);
-  Components components;
-  components.of.assign(kModuleSlots, kUnseen);
-  std::vector<std::uint32_t> index(kModuleSlots, kUnseen);
-  std::vector<std::uint32_t> low(kModuleSlots, 0);
-  std::vector<bool> onStack(kModuleSlots, false);
-  std::vector<ModuleIndex> stack;
+  Components Find() {
+    for (ModuleIndex root = 0; root < kModuleSlots; ++root) {
+      if (index_[root] == kUnseen) Walk(root);
+    }
+    return std::move(components_);
+  }
+
+ private:
   struct Visit {
     ModuleIndex module;
     std::uint32_t nextEdge;
   };
-  std::vector<Visit> visits;
-  std::uint32_t counter = 0;
-  for (ModuleIndex root = 0; root < kModuleSlots; ++root) {
-    if (index[root] != kUnseen) continue;
-    visits.push_back({root, adjacency.first[root]});
-    index[root] = low[root] = counter++;
-    stack.push_back(root);
-    onStack[root] = true;
-    while (!visits.empty()) {
-      Visit& visit = visits.back();
+
+  // Visits every module reached from `root`, closing each component as its
+  // first module's visit ends.
+  void Walk(ModuleIndex root) {
+    Reach(root);
+    while (!visits_.empty()) {
+      Visit& visit = visits_.back();
       const ModuleIndex module = visit.module;
-      if (visit.nextEdge < adjacency.first[module + 1]) {
-        const ModuleIndex next = adjacency.targets[visit.nextEdge++];
-        if (index[next] == kUnseen) {
-          index[next] = low[next] = counter++;
-          stack.push_back(next);
-          onStack[next] = true;
-          visits.push_back({next, adjacency.first[next]});
-        } else if (onStack[next]) {
-          low[module] = std::min(low[module], index[next]);
+      if (visit.nextEdge < adjacency_.first[module + 1]) {
+        const ModuleIndex next = adjacency_.targets[visit.nextEdge++];
+        if (index_[next] == kUnseen) {
+          Reach(next);
+        } else if (onStack_[next]) {
+          low_[module] = std::min(low_[module], index_[next]);
         }
         continue;
       }
-      visits.pop_back();
-      if (!visits.empty()) {
-        const ModuleIndex parent = visits.back().module;
-        low[parent] = std::min(low[parent], low[module]);
+      visits_.pop_back();
+      if (!visits_.empty()) {
+        const ModuleIndex parent = visits_.back().module;
+        low_[parent] = std::min(low_[parent], low_[module]);
       }
-      if (low[module] != index[module]) continue;
-      // `module` is the first of its component to be reached: the component
-      // is what the stack holds from it up.
-      const std::uint32_t component = components.count++;
-      std::size_t size = 0;
-      ModuleIndex member;
-      do {
-        member = stack.back();
-        stack.pop_back();
-        onStack[member] = false;
-        components.of[member] = component;
-        ++size;
-      } while (member != module);
-      components.isCycle.push_back(size > 1);
+      if (low_[module] == index_[module]) Close(module);
     }
   }
+
+  void Reach(ModuleIndex module) {
+    index_[module] = low_[module] = counter_++;
+    stack_.push_back(module);
+    onStack_[module] = true;
+    visits_.push_back({module, adjacency_.first[module]});
+  }
+
+  // `module` is the first of its component to be reached: the component is
+  // what the stack holds from it up.
+  void Close(ModuleIndex module) {
+    const std::uint32_t component = components_.count++;
+    std::size_t size = 0;
+    ModuleIndex member;
+    do {
+      member = stack_.back();
+      stack_.pop_back();
+      onStack_[member] = false;
+      components_.of[member] = component;
+      ++size;
+    } while (member != module);
+    components_.isCycle.push_back(size > 1);
+  }
+
+  const Adjacency adjacency_;
+  Components components_;
+  std::vector<std::uint32_t> index_ = std::vector<std::uint32_t>(kModuleSlots, kUnseen);
+  std::vector<std::uint32_t> low_ = std::vector<std::uint32_t>(kModuleSlots, 0);
+  std::vector<bool> onStack_ = std::vector<bool>(kModuleSlots, false);
+  std::vector<ModuleIndex> stack_;
+  std::vector<Visit> visits_;
+  std::uint32_t counter_ = 0;
+};
+
+}  // namespace
+
+Components FindComponents(const std::vector<ImportEdge>& edges) {
+  Components components = ComponentFinder(edges).Find();
   for (const auto& [from, to] : edges) {
     if (from == to) components.isCycle[components.of[from]] = true;
   }

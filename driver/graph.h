@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/modules.h"
+#include "driver/traversal.h"
 
 namespace m2order {
 

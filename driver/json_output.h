@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/modules.h"
+#include "driver/traversal.h"
 #include "location/redirections.h"
 #include "os/console.h"
 #include "os/file_system.h"

@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "location/source_lookup.h"
+#include "text/text.h"
+#include "text/words.h"
+
 namespace m2order {
 namespace {
 
@@ -130,58 +134,59 @@ std::string_view LongName(char letter) {
   return "";
 }
 
-}  // namespace
+// Reads the long option arguments[*i], and its value when that is the
+// next argument, moving *i past what it read. Notes a format option in
+// *formats, each once.
+bool ReadLongOption(const std::vector<std::string>& arguments, std::size_t* i, Options* options,
+                    std::vector<std::string>* formats, std::string* error) {
+  const std::string& argument = arguments[*i];
+  std::string_view name;
+  if (!ResolveLongName(argument, &name, error)) return false;
+  const std::size_t equals = argument.find('=');
+  const std::string shown = "--" + std::string(name);
+  std::string value;
+  const std::string* given = nullptr;
+  if (equals != std::string::npos) {
+    value = argument.substr(equals + 1);
+    given = &value;
+  } else if (TakesValue(name) && *i + 1 < arguments.size()) {
+    given = &arguments[++*i];
+  }
+  if (!SetOption(name, shown, given, options, error)) return false;
+  if (ChoosesFormat(name) && std::find(formats->begin(), formats->end(), shown) == formats->end()) {
+    formats->push_back(shown);
+  }
+  return true;
+}
 
-bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error) {
-  std::size_t i = 0;
-  std::vector<std::string> formats;  // the format options given, each once
-  for (; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--") {
-      ++i;
-      break;
+// Reads the short options grouped in arguments[*i], and the value of the
+// last when that is the next argument, moving *i past what it read.
+bool ReadShortOptions(const std::vector<std::string>& arguments, std::size_t* i, Options* options,
+                      std::string* error) {
+  const std::string& argument = arguments[*i];
+  for (std::size_t k = 1; k < argument.size(); ++k) {
+    const std::string shown = std::string("-") + argument[k];
+    const std::string_view name = LongName(argument[k]);
+    if (name.empty()) {
+      *error = "unknown option '" + shown + "'";
+      return false;
     }
-    if (argument.size() < 2 || argument[0] != '-') break;
-    if (argument[1] == '-') {
-      std::string_view name;
-      if (!ResolveLongName(argument, &name, error)) return false;
-      const std::size_t equals = argument.find('=');
-      const std::string shown = "--" + std::string(name);
-      std::string value;
-      const std::string* given = nullptr;
-      if (equals != std::string::npos) {
-        value = argument.substr(equals + 1);
-        given = &value;
-      } else if (TakesValue(name) && i + 1 < arguments.size()) {
-        given = &arguments[++i];
-      }
-      if (!SetOption(name, shown, given, options, error)) return false;
-      if (ChoosesFormat(name) &&
-          std::find(formats.begin(), formats.end(), shown) == formats.end()) {
-        formats.push_back(shown);
-      }
+    if (!TakesValue(name)) {
+      if (!SetOption(name, shown, nullptr, options, error)) return false;
       continue;
     }
-    for (std::size_t k = 1; k < argument.size(); ++k) {
-      const std::string shown = std::string("-") + argument[k];
-      const std::string_view name = LongName(argument[k]);
-      if (name.empty()) {
-        *error = "unknown option '" + shown + "'";
-        return false;
-      }
-      if (!TakesValue(name)) {
-        if (!SetOption(name, shown, nullptr, options, error)) return false;
-        continue;
-      }
-      // The rest of the word is the value, or else the next argument is.
-      std::string value = argument.substr(k + 1);
-      const std::string* given = &value;
-      if (value.empty()) given = i + 1 < arguments.size() ? &arguments[++i] : nullptr;
-      if (!SetOption(name, shown, given, options, error)) return false;
-      break;
-    }
+    // The rest of the word is the value, or else the next argument is.
+    std::string value = argument.substr(k + 1);
+    const std::string* given = &value;
+    if (value.empty()) given = *i + 1 < arguments.size() ? &arguments[++*i] : nullptr;
+    return SetOption(name, shown, given, options, error);
   }
-  options->words.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+  return true;
+}
+
+// Checks that the options read go together; `formats` are the format
+// options given.
+bool CheckTogether(const std::vector<std::string>& formats, Options* options, std::string* error) {
   if (formats.size() > 1) {
     *error = "options '" + formats[0] + "' and '" + formats[1] + "' cannot be used together";
     return false;
@@ -206,6 +211,58 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
     *error = "option '--depfile' needs '-o FILE': the dependency file names FILE as its target";
     return false;
   }
+  return true;
+}
+
+bool EndsWithSourceExtension(std::string_view name) {
+  return name.size() >= kSourceExtension.size() &&
+         FoldedEqual(name.substr(name.size() - kSourceExtension.size()), kSourceExtension);
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error) {
+  std::size_t i = 0;
+  std::vector<std::string> formats;  // the format options given, each once
+  for (; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--") {
+      ++i;
+      break;
+    }
+    if (argument.size() < 2 || argument[0] != '-') break;
+    const bool read = argument[1] == '-' ? ReadLongOption(arguments, &i, options, &formats, error)
+                                         : ReadShortOptions(arguments, &i, options, error);
+    if (!read) return false;
+  }
+  options->words.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+  return CheckTogether(formats, options, error);
+}
+
+std::string JoinedArgument(const std::vector<std::string>& words) {
+  std::string joined;
+  for (const std::string& word : words) joined.append(word).push_back(' ');
+  return std::string(Trim(joined));
+}
+
+bool ParseArgument(const std::vector<std::string>& words, std::string* baseDirectory,
+                   std::string* name) {
+  const std::string joined = JoinedArgument(words);
+  // The whole argument is taken or none of it: a cut argument would name
+  // another module.
+  const std::string_view argument = joined;
+  if (argument.size() > kNameLimit) return false;
+  const std::size_t separator = argument.find_last_of(kSeparators);
+  std::string_view module = argument;
+  if (separator == std::string_view::npos) {
+    baseDirectory->clear();
+  } else {
+    *baseDirectory = argument.substr(0, separator);
+    module = argument.substr(separator + 1);
+  }
+  // A Modula-2 identifier holds no ".": Prog.MOD can only mean Prog.
+  if (EndsWithSourceExtension(module)) module.remove_suffix(kSourceExtension.size());
+  *name = module;
   return true;
 }
 

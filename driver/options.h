@@ -47,6 +47,22 @@ struct Options {
 // formats, or an option without the one it goes with.
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error);
 
+// What separates the program's folder from its name, on every system.
+inline constexpr std::string_view kSeparators = "/\\";
+
+// The words that name the program, read as one text: each followed by one
+// blank, the blanks at both ends gone.
+std::string JoinedArgument(const std::vector<std::string>& words);
+
+// Splits the words that name the program into the base directory and the
+// program module's name. The words are read as one text, as JoinedArgument
+// gives it, which is split at its last "/" or "\", which belongs to neither
+// part. Without a separator the base directory is empty. A name that ends
+// in ".MOD", in any letter case, names the module before it. Returns false,
+// setting nothing, when the text is longer than kNameLimit characters.
+bool ParseArgument(const std::vector<std::string>& words, std::string* baseDirectory,
+                   std::string* name);
+
 // The one-line synopsis, and the whole --help text.
 inline constexpr std::string_view kUsage = "Usage: m2order [OPTION]... [--] [FOLDER/]PROGRAM";
 std::string HelpText();

@@ -126,5 +126,53 @@ TEST(ParseOptionsTest, RefusesWhatItCannotUse) {
   }
 }
 
+TEST(ParseArgumentTest, SplitsAtTheLastSeparator) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string base, name;
+  };
+  const Case cases[] = {
+      {{"Prog"}, "", "Prog"},
+      {{"src\\Prog"}, "src", "Prog"},
+      {{"C:\\work/src\\Prog"}, "C:\\work/src", "Prog"},
+      {{"a\\b/Prog"}, "a\\b", "Prog"},
+      {{"\\Prog"}, "", "Prog"},
+      {{"/Prog"}, "", "Prog"},
+      {{"src\\"}, "src", ""},
+      {{"C:Prog"}, "", "C:Prog"},
+      {{"Prog.MOD"}, "", "Prog"},
+      {{"app/Prog.mod"}, "app", "Prog"},
+      {{"Prog.Mod.MOD"}, "", "Prog.Mod"},
+      {{"src\\.MOD"}, "src", ""},
+      {{"Prog.MO"}, "", "Prog.MO"},
+      {{" \t Prog\t "}, "", "Prog"},
+      {{"A", "B"}, "", "A B"},
+      {{"A ", " B"}, "", "A   B"},
+      {{"", "Prog"}, "", "Prog"},
+      {{}, "", ""},
+      {{"  \t "}, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& argument : c.arguments) joined += "[" + argument + "]";
+    SCOPED_TRACE(joined);
+    std::string base = "junk";
+    std::string name = "junk";
+    EXPECT_TRUE(ParseArgument(c.arguments, &base, &name));
+    EXPECT_EQ(base, c.base);
+    EXPECT_EQ(name, c.name);
+  }
+}
+
+TEST(ParseArgumentTest, TakesTheWholeArgumentOrNone) {
+  for (const std::size_t length : {511, 512, 513}) {
+    SCOPED_TRACE(length);
+    const std::string argument = "d/" + std::string(length - 2, 'x');
+    std::string base;
+    std::string name;
+    EXPECT_EQ(ParseArgument({"  " + argument + "  "}, &base, &name), length <= 512);
+  }
+}
+
 }  // namespace
 }  // namespace m2order

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "driver/graph.h"
+#include "text/text.h"
 #include "text/utf8.h"
 
 namespace m2order {
@@ -15,7 +16,6 @@ namespace {
 // two hexadecimal digits. No name holds a backslash, so an escaped name
 // cannot be mistaken for another.
 std::string DotString(std::string_view text) {
-  constexpr char kHexDigits[] = "0123456789ABCDEF";
   std::string quoted = "\"";
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -24,8 +24,8 @@ std::string DotString(std::string_view text) {
     if (!DecodeUtf8(text, &pos, &codePoint) || IsSurrogate(codePoint)) {
       const auto byte = static_cast<unsigned char>(text[start]);
       // DOT shows a doubled backslash as one.
-      quoted.append("\\\\x").push_back(kHexDigits[byte >> 4]);
-      quoted.push_back(kHexDigits[byte & 0xF]);
+      quoted.push_back('\\');
+      AppendHexByte(byte, &quoted);
       pos = start + 1;
       continue;
     }

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "driver/program.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
+#include "driver/account.h"
 #include "driver/json_output.h"
-#include "driver/modules.h"
 #include "driver/options.h"
 #include "driver/output.h"
+#include "driver/output_files.h"
+#include "driver/traversal.h"
 #include "driver/why.h"
 #include "location/redirections.h"
 #include "os/error.h"
@@ -25,21 +26,6 @@ namespace {
 
 constexpr std::string_view kTableFullMessage = "Redirection table is full";
 constexpr std::string_view kTryHelp = "Try 'm2order --help'.";
-// What separates the program's folder from its name, on every system.
-constexpr std::string_view kSeparators = "/\\";
-
-// `count` and the words for it: "1 line", "2 lines".
-std::string Counted(std::size_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
-// The words that name the program, read as one text: each followed by one
-// blank, the blanks at both ends gone.
-std::string JoinedArgument(const std::vector<std::string>& words) {
-  std::string joined;
-  for (const std::string& word : words) joined.append(word).push_back(' ');
-  return std::string(Trim(joined));
-}
 
 // When the words name a folder, tells that, and how a program in it is named.
 void HintAtFolder(const std::vector<std::string>& words, FileSystem& fileSystem,
@@ -65,202 +51,87 @@ void HintAtOptionsAfterTheName(const std::vector<std::string>& words, ErrorSink&
   }
 }
 
-bool EndsWithSourceExtension(std::string_view name) {
-  constexpr std::string_view kExtension = ".MOD";
-  if (name.size() < kExtension.size()) return false;
-  const std::string_view end = name.substr(name.size() - kExtension.size());
-  for (std::size_t i = 0; i < end.size(); ++i) {
-    const char c = end[i] >= 'a' && end[i] <= 'z' ? static_cast<char>(end[i] - 'a' + 'A') : end[i];
-    if (c != kExtension[i]) return false;
-  }
-  return true;
-}
-
-// Warns of what was not read of the redirection file `file`, or not read
-// as written.
-void WarnOfShortReading(const LoadResult& loaded, const std::string& file, ErrorSink& errors) {
-  const std::string at = "warning: " + file + ":";
-  if (loaded.byteOrderMark) {
-    errors.Report(at +
-                  "1: the file starts with a UTF-8 byte-order mark, which becomes part of "
-                  "the first pattern; save it without one");
-  }
-  if (loaded.linesWithoutEquals == 1) {
-    errors.Report(at + std::to_string(loaded.firstLineWithoutEquals) +
-                  ": the line holds no \"=\" and is skipped");
-  } else if (loaded.linesWithoutEquals > 1) {
-    errors.Report(at + std::to_string(loaded.firstLineWithoutEquals) + ": " +
-                  std::to_string(loaded.linesWithoutEquals) +
-                  " lines hold no \"=\" and are skipped, this one the first");
-  }
-  if (loaded.rulesAfterEmptyLine != 0) {
-    errors.Report(at + std::to_string(loaded.emptyLine) +
-                  ": an empty line ends the redirections here; the " +
-                  Counted(loaded.rulesAfterEmptyLine, "rule after it is", "rules after it are") +
-                  " not read");
-  }
-  if (loaded.tooLongLine != 0) {
-    errors.Report("warning: " + file + ": line " + std::to_string(loaded.tooLongLine) + " has " +
-                  std::to_string(kRedirectionLineLimit) +
-                  " characters or more; the redirections from there on are not read");
-  }
-}
-
-// Why a file name may match no line of the redirection file that the user
-// sees there, joined by "; "; empty when it was read whole and as written.
-std::string ReadShortReasons(const LoadResult& loaded) {
-  std::string reasons;
-  const auto add = [&reasons](const std::string& reason) {
-    if (!reasons.empty()) reasons += "; ";
-    reasons += reason;
-  };
-  if (loaded.byteOrderMark) add("line 1 starts with a byte-order mark");
-  if (loaded.linesWithoutEquals != 0) {
-    add(Counted(loaded.linesWithoutEquals, "line without \"=\" is", "lines without \"=\" are") +
-        " skipped, from line " + std::to_string(loaded.firstLineWithoutEquals));
-  }
-  if (loaded.rulesAfterEmptyLine != 0) {
-    add("the empty line " + std::to_string(loaded.emptyLine) + " ends the reading, with " +
-        Counted(loaded.rulesAfterEmptyLine, "rule", "rules") + " after it");
-  }
-  if (loaded.tooLongLine != 0) {
-    add("line " + std::to_string(loaded.tooLongLine) + " is too long and ends the reading");
-  }
-  if (loaded.tableFull) {
-    add("the table is full with " + std::to_string(kRedirections) +
-        " rules, and the lines after them are not read");
-  }
-  return reasons;
-}
-
-// Tells, for -v, what the redirection file gave.
-void TellRedirections(const LoadResult& loaded, const RedirectionTable& table,
-                      const std::string& file, std::string_view base, FileSystem& fileSystem,
-                      ErrorSink& errors) {
-  if (loaded.absent) {
-    errors.Report("no redirection file " + file + ": every source is looked for in " +
-                  fileSystem.Resolve(base));
-    return;
-  }
-  errors.Report("read " + Counted(table.size(), "redirection", "redirections") + " from " + file);
-  const std::string at = file + ":";
-  if (loaded.tableFull) {
-    errors.Report(at + std::to_string(table.line(table.size() - 1)) + ": the table is full with " +
-                  std::to_string(kRedirections) + " redirections; what follows is not read");
-  }
-  std::unordered_set<std::string> told;
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    for (const std::string& directory : table.directories(i)) {
-      if (!told.insert(directory).second || fileSystem.IsDirectory(directory)) continue;
-      errors.Report(at + std::to_string(table.line(i)) + ": no directory " +
-                    fileSystem.Resolve(directory));
-    }
-  }
-}
-
 int UsageError(const std::string& message, ErrorSink& errors) {
   errors.Report(message);
   errors.Hint(kTryHelp);
   return kExitUsage;
 }
 
-// True when the paths `a` and `b` lead to one file, or would make one.
-bool LeadToOneFile(FileSystem& fileSystem, const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  FileId first;
-  FileId second;
-  return fileSystem.IdentifyFile(a, &first) && fileSystem.IdentifyFile(b, &second) &&
-         first == second;
+// Reads the options into *options. Returns the exit status when the run
+// ends here: on a usage error, or once the help or the version is written.
+std::optional<int> ReadOptions(const std::vector<std::string>& arguments, ByteSink& out,
+                               ErrorSink& errors, Options* options) {
+  std::string error;
+  if (!ParseOptions(arguments, options, &error)) return UsageError(error, errors);
+  if (options->help) {
+    out.Write(HelpText());
+    return kExitOk;
+  }
+  if (options->version) {
+    out.Write("m2order " M2ORDER_VERSION "\n");
+    return kExitOk;
+  }
+  return std::nullopt;
 }
 
-// `path` with its control characters written as C writes them, so that a
-// message stays one line.
-std::string Printable(std::string_view path) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string shown;
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      shown += "\\n";
-    } else if (c == '\r') {
-      shown += "\\r";
-    } else if (c == '\t') {
-      shown += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 0xF];
-    } else {
-      shown += c;
-    }
+// Reads the program's folder and name from the words after the options.
+// Returns false after telling why the command line cannot be used.
+bool ReadProgramName(const std::vector<std::string>& words, FileSystem& fileSystem,
+                     ErrorSink& errors, std::string* baseDirectory, std::string* name) {
+  if (!ParseArgument(words, baseDirectory, name)) {
+    const std::string joined =
+        words.size() == 1 ? "" : ", " + std::to_string(words.size()) + " words joined,";
+    errors.Report("the program name" + joined + " is longer than " + std::to_string(kNameLimit) +
+                  " characters");
+    return false;
   }
-  return shown;
+  if (!name->empty()) return true;
+  errors.Report("no program module named");
+  HintAtFolder(words, fileSystem, errors);
+  errors.Hint(kUsage);
+  errors.Hint(kTryHelp);
+  return false;
 }
 
-// The files the run read: the redirection file, when there was one, every
-// source, and every definition module.
-std::vector<std::string> InputsOf(const Traversal& traversal, const LoadResult& loaded,
-                                  const std::string& redirectionFile) {
-  std::vector<std::string> inputs;
-  if (!loaded.absent) inputs.push_back(redirectionFile);
-  for (const ModuleIndex module : traversal.order()) {
-    const ModuleEntry& entry = traversal.modules()[module];
-    inputs.push_back(entry.sourcePath);
-    if (!entry.definitionPath.empty()) inputs.push_back(entry.definitionPath);
+// Tells, and returns true, when -o and --depfile name one file.
+bool OutputsCollide(const Options& options, FileSystem& fileSystem, ErrorSink& errors) {
+  if (options.depfile.empty() || !LeadToOneFile(fileSystem, options.outputFile, options.depfile)) {
+    return false;
   }
-  return inputs;
+  const std::string both = options.outputFile == options.depfile
+                               ? options.outputFile
+                               : options.outputFile + " and " + options.depfile;
+  UsageError("options '-o' and '--depfile' name the same file: " + both, errors);
+  return true;
 }
 
-// Reports, and returns true, when one of `outputs` is one of `inputs`, as
-// the system tells files apart: writing it would destroy what was read.
-bool OutputIsInput(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
-                   FileSystem& fileSystem, ErrorSink& errors) {
-  std::vector<FileId> outputIds(outputs.size());
-  bool anyThere = false;
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    anyThere |= fileSystem.IdentifyFile(outputs[i], &outputIds[i]) && outputIds[i].exists();
+// Tells, and returns true, when the redirection file could not be read.
+bool LoadFailed(const LoadResult& loaded, const std::string& redirectionFile, ErrorSink& errors) {
+  if (loaded.openError.code != 0) {
+    errors.Report(loaded.openError.path + ": " + ErrorText(loaded.openError.code));
+    return true;
   }
-  if (!anyThere) return false;
-  for (const std::string& input : inputs) {
-    FileId inputId;
-    if (!fileSystem.IdentifyFile(input, &inputId)) continue;
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-      if (outputIds[i].exists() && outputIds[i] == inputId) {
-        errors.Report("cannot write " + outputs[i] + ": it is " + input + ", which this run reads");
-        return true;
-      }
-    }
+  if (loaded.readError != 0) {
+    errors.Report(redirectionFile + ": " + ErrorText(loaded.readError));
+    return true;
   }
   return false;
 }
 
-// Sets *rule to the dependency file for `target`: it depends on `inputs`
-// and on the directories searched in vain, each named once as the file
-// system names it for a dependency file. Reports a path that cannot be
-// written there, and returns false.
-bool DependencyRule(const std::string& target, const std::vector<std::string>& inputs,
-                    const std::vector<std::string>& searchedInVain, FileSystem& fileSystem,
-                    const std::string& depfile, std::string* rule, ErrorSink& errors) {
-  std::vector<Prerequisite> prerequisites;
-  std::unordered_set<std::string> named;
-  const auto add = [&](std::string_view path, bool directory) {
-    std::string name = fileSystem.DependencyPath(path);
-    if (named.insert(name).second) prerequisites.push_back({std::move(name), directory});
-  };
-  for (const std::string& input : inputs) add(input, false);
-  for (const std::string& directory : searchedInVain) add(fileSystem.Resolve(directory), true);
-  UnwritablePath unwritable;
-  if (FormatDepfile(target, prerequisites, rule, &unwritable)) return true;
-  errors.Report("cannot write " + depfile + ": the path " + Printable(unwritable.path) + " " +
-                unwritable.reason + ", which make and ninja cannot both read in a dependency file");
-  return false;
+// What the traversal keeps for the result `options` ask for.
+TraversalWants WantsOf(const Options& options) {
+  const bool json = options.format == OutputFormat::kJson;
+  return {.importGraph = options.format == OutputFormat::kDot || json,
+          .importLists = json,
+          .forms = {.aliases = options.aliases},
+          .definitions = options.definitions};
 }
 
 // Appends to *text the result in the form `options` ask for. Returns false,
 // and reports why, when there is none to give.
-bool FormatResult(const Options& options, Traversal& traversal, const RunFacts& facts,
-                  FileSystem& fileSystem, std::string_view lineEnd, std::string* text,
-                  ErrorSink& errors) {
+bool FormatResult(const Options& options, const Traversal& traversal, const RunFacts& facts,
+                  FileSystem& fileSystem, RunAccount& account, std::string* text) {
+  const std::string_view lineEnd = options.lfLineEnds ? "\n" : "\r\n";
   switch (options.format) {
     case OutputFormat::kOrder:
     case OutputFormat::kPaths:
@@ -274,169 +145,117 @@ bool FormatResult(const Options& options, Traversal& traversal, const RunFacts& 
       *text += FormatJson(traversal, facts, fileSystem, lineEnd);
       return true;
     case OutputFormat::kWhy:
-      return FormatWhy(traversal, options.whyModule, lineEnd, text, errors);
+      return FormatWhy(traversal, options.whyModule, lineEnd, text, account);
   }
   return false;
 }
 
-// Writes the result to the file -o names, and the dependency file with it
-// when one is asked for: both or, as far as the system allows, neither.
-int WriteOutputFiles(const Options& options, std::string_view text, const Traversal& traversal,
-                     const LoadResult& loaded, const std::string& redirectionFile,
-                     FileSystem& fileSystem, ErrorSink& errors) {
-  const std::vector<std::string> inputs = InputsOf(traversal, loaded, redirectionFile);
-  std::vector<std::string> outputPaths = {options.outputFile};
-  if (!options.depfile.empty()) outputPaths.push_back(options.depfile);
-  if (OutputIsInput(outputPaths, inputs, fileSystem, errors)) return kExitFailure;
+// One run of the tool: its steps, in the order Main takes them, and what
+// each hands on to the next.
+class Run {
+ public:
+  Run(FileSystem& fileSystem, ByteSink& out, ErrorSink& messages)
+      : fileSystem_(fileSystem), out_(out), errors_(messages) {}
 
-  std::vector<Output> outputs;
-  std::string rule;
-  if (!options.depfile.empty()) {
-    if (!DependencyRule(options.outputFile, inputs, traversal.searchedInVain(), fileSystem,
-                        options.depfile, &rule, errors)) {
-      return kExitFailure;
-    }
-    outputs.push_back({options.depfile, rule});
+  int Main(const std::vector<std::string>& arguments) {
+    if (const std::optional<int> status = ReadCommandLine(arguments)) return *status;
+    if (!LoadRedirectionFile()) return kExitFailure;
+    RunAccount account(redirections_, loaded_, redirectionFile_, fileSystem_, errors_,
+                       options_.verbose);
+    account.TellRedirections(base());
+    Traversal traversal(redirections_, fileSystem_, account, WantsOf(options_));
+    std::string text;
+    if (!MakeResult(traversal, account, &text)) return kExitFailure;
+    return Deliver(traversal, text);
   }
-  // The result goes in place last, so that it is older neither than its
-  // dependency file nor than a directory that file was renamed into.
-  outputs.push_back({options.outputFile, text});
-  std::size_t failed = 0;
-  const int error = fileSystem.WriteOutputs(outputs, &failed);
-  if (error == 0) return kExitOk;
-  errors.Report("cannot write " + std::string(outputs[failed].path) + ": " + ErrorText(error));
-  return kExitFailure;
-}
+
+ private:
+  // Reads the options and the program's name. Returns the exit status when
+  // the run ends here.
+  std::optional<int> ReadCommandLine(const std::vector<std::string>& arguments) {
+    if (const std::optional<int> status = ReadOptions(arguments, out_, errors_, &options_)) {
+      return status;
+    }
+    if (!ReadProgramName(options_.words, fileSystem_, errors_, &baseDirectory_, &name_) ||
+        OutputsCollide(options_, fileSystem_, errors_)) {
+      return kExitUsage;
+    }
+    return std::nullopt;
+  }
+
+  // Without a directory in the argument, the program's folder is the current one.
+  std::string_view base() const {
+    return baseDirectory_.empty() ? std::string_view(".") : baseDirectory_;
+  }
+
+  // Reads the redirection file of the program's folder; false after telling
+  // why it could not be read.
+  bool LoadRedirectionFile() {
+    loaded_ = LoadRedirections(base(), fileSystem_, &redirections_);
+    redirectionFile_ = fileSystem_.Resolve(loaded_.path);
+    return !LoadFailed(loaded_, redirectionFile_, errors_);
+  }
+
+  // Walks the program with `traversal` and sets *text to the whole result;
+  // false when the run fails.
+  bool MakeResult(Traversal& traversal, RunAccount& account, std::string* text) {
+    // Callers of the plain order may look for the full table's line; a
+    // graph, a JSON document or a chain of imports would not be one with it,
+    // nor is the output of a run that fails, which is none.
+    const bool tableFullLine = loaded_.tableFull && (options_.format == OutputFormat::kOrder ||
+                                                     options_.format == OutputFormat::kPaths);
+    if (loaded_.tableFull && !tableFullLine) WarnTableFull();
+    const TraversalEnd end = traversal.Run(name_);
+    if (end == TraversalEnd::kProgramNotFound) {
+      HintAtFolder(options_.words, fileSystem_, errors_);
+      HintAtOptionsAfterTheName(options_.words, errors_);
+    }
+    if (tableFullLine) text->append(kTableFullMessage).append(options_.lfLineEnds ? "\n" : "\r\n");
+    const std::string folder = fileSystem_.Resolve(base());
+    const RunFacts facts = {.program = name_,
+                            .folder = folder,
+                            .redirectionFile = redirectionFile_,
+                            .redirectionFileAbsent = loaded_.absent,
+                            .redirections = redirections_,
+                            .warnings = errors_.warnings()};
+    if (end == TraversalEnd::kDone &&
+        FormatResult(options_, traversal, facts, fileSystem_, account, text)) {
+      return true;
+    }
+    if (tableFullLine) WarnTableFull();
+    return false;
+  }
+
+  void WarnTableFull() { errors_.Report("warning: " + std::string(kTableFullMessage)); }
+
+  // Writes the result where it was asked for.
+  int Deliver(const Traversal& traversal, std::string_view text) {
+    if (options_.outputFile.empty()) {
+      out_.Write(text);
+      return kExitOk;
+    }
+    return WriteOutputFiles(options_, text, traversal, loaded_, redirectionFile_, fileSystem_,
+                            errors_)
+               ? kExitOk
+               : kExitFailure;
+  }
+
+  FileSystem& fileSystem_;
+  ByteSink& out_;
+  WarningLog errors_;  // the warnings are kept for --json
+  Options options_;
+  std::string baseDirectory_;
+  std::string name_;
+  RedirectionTable redirections_;
+  LoadResult loaded_;
+  std::string redirectionFile_;
+};
 
 }  // namespace
 
-bool ParseArgument(const std::vector<std::string>& words, std::string* baseDirectory,
-                   std::string* name) {
-  const std::string joined = JoinedArgument(words);
-  // The whole argument is taken or none of it: a cut argument would name
-  // another module.
-  const std::string_view argument = joined;
-  if (argument.size() > kNameLimit) return false;
-  const std::size_t separator = argument.find_last_of(kSeparators);
-  std::string_view module = argument;
-  if (separator == std::string_view::npos) {
-    baseDirectory->clear();
-  } else {
-    *baseDirectory = argument.substr(0, separator);
-    module = argument.substr(separator + 1);
-  }
-  // A Modula-2 identifier holds no ".": Prog.MOD can only mean Prog.
-  if (EndsWithSourceExtension(module)) module.remove_suffix(kSourceExtension.size());
-  *name = module;
-  return true;
-}
-
 int RunProgram(const std::vector<std::string>& arguments, FileSystem& fileSystem, ByteSink& out,
                ErrorSink& messages) {
-  // The warnings are kept for --json.
-  WarningLog errors(messages);
-  Options options;
-  std::string error;
-  if (!ParseOptions(arguments, &options, &error)) return UsageError(error, errors);
-  if (options.help) {
-    out.Write(HelpText());
-    return kExitOk;
-  }
-  if (options.version) {
-    out.Write("m2order " M2ORDER_VERSION "\n");
-    return kExitOk;
-  }
-
-  std::string baseDirectory;
-  std::string name;
-  if (!ParseArgument(options.words, &baseDirectory, &name)) {
-    const std::string joined = options.words.size() == 1
-                                   ? ""
-                                   : ", " + std::to_string(options.words.size()) + " words joined,";
-    errors.Report("the program name" + joined + " is longer than " + std::to_string(kNameLimit) +
-                  " characters");
-    return kExitUsage;
-  }
-  if (name.empty()) {
-    errors.Report("no program module named");
-    HintAtFolder(options.words, fileSystem, errors);
-    errors.Hint(kUsage);
-    errors.Hint(kTryHelp);
-    return kExitUsage;
-  }
-  if (!options.depfile.empty() && LeadToOneFile(fileSystem, options.outputFile, options.depfile)) {
-    const std::string both = options.outputFile == options.depfile
-                                 ? options.outputFile
-                                 : options.outputFile + " and " + options.depfile;
-    return UsageError("options '-o' and '--depfile' name the same file: " + both, errors);
-  }
-  // Without a directory in the argument, the program's folder is the current one.
-  const std::string_view base = baseDirectory.empty() ? std::string_view(".") : baseDirectory;
-
-  RedirectionTable redirections;
-  const LoadResult loaded = LoadRedirections(base, fileSystem, &redirections);
-  const std::string redirectionFile = fileSystem.Resolve(loaded.path);
-  if (loaded.openError.code != 0) {
-    errors.Report(loaded.openError.path + ": " + ErrorText(loaded.openError.code));
-    return kExitFailure;
-  }
-  if (loaded.readError != 0) {
-    errors.Report(redirectionFile + ": " + ErrorText(loaded.readError));
-    return kExitFailure;
-  }
-  WarnOfShortReading(loaded, redirectionFile, errors);
-  if (options.verbose) {
-    TellRedirections(loaded, redirections, redirectionFile, base, fileSystem, errors);
-  }
-
-  const std::string_view lineEnd = options.lfLineEnds ? "\n" : "\r\n";
-  // The whole result is made before any of it is written: a run that fails
-  // writes none.
-  std::string text;
-  const bool plainOrder =
-      options.format == OutputFormat::kOrder || options.format == OutputFormat::kPaths;
-  if (loaded.tableFull) {
-    // Callers of the plain order may look for this line; a graph, a JSON
-    // document or a chain of imports would not be one with it.
-    if (!plainOrder) {
-      errors.Report(std::string("warning: ") + std::string(kTableFullMessage));
-    } else {
-      text.append(kTableFullMessage).append(lineEnd);
-    }
-  }
-
-  const bool json = options.format == OutputFormat::kJson;
-  Traversal traversal(redirections, redirectionFile, ReadShortReasons(loaded), fileSystem, errors,
-                      {.account = options.verbose,
-                       .importGraph = options.format == OutputFormat::kDot || json,
-                       .importLists = json,
-                       .forms = {.aliases = options.aliases},
-                       .definitions = options.definitions});
-  const std::string folder = fileSystem.Resolve(base);
-  const RunFacts facts = {.program = name,
-                          .folder = folder,
-                          .redirectionFile = redirectionFile,
-                          .redirectionFileAbsent = loaded.absent,
-                          .redirections = redirections,
-                          .warnings = errors.warnings()};
-  const TraversalEnd end = traversal.Run(name);
-  if (end == TraversalEnd::kProgramNotFound) {
-    HintAtFolder(options.words, fileSystem, errors);
-    HintAtOptionsAfterTheName(options.words, errors);
-  }
-  if (end != TraversalEnd::kDone ||
-      !FormatResult(options, traversal, facts, fileSystem, lineEnd, &text, errors)) {
-    // The line that would have led the result is told where it is seen.
-    if (loaded.tableFull && plainOrder) {
-      errors.Report(std::string("warning: ") + std::string(kTableFullMessage));
-    }
-    return kExitFailure;
-  }
-  if (options.outputFile.empty()) {
-    out.Write(text);
-    return kExitOk;
-  }
-  return WriteOutputFiles(options, text, traversal, loaded, redirectionFile, fileSystem, errors);
+  return Run(fileSystem, out, messages).Main(arguments);
 }
 
 }  // namespace m2order

@@ -17,16 +17,6 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;  // a command line the tool cannot use
 
-// Splits the words that name the program into the base directory and the
-// program module's name. The words are read as one text, each followed by
-// one blank; blanks at both ends go, and the text is split at its last "/"
-// or "\", which belongs to neither part. Without a separator the base
-// directory is empty. A name that ends in ".MOD", in any letter case, names
-// the module before it. Returns false, setting nothing, when the trimmed
-// text is longer than kNameLimit characters.
-bool ParseArgument(const std::vector<std::string>& words, std::string* baseDirectory,
-                   std::string* name);
-
 // Runs the tool on the arguments after the program's name: reads the
 // options, loads the redirection file and writes the program's
 // initialisation order to `out` or to the files asked for, only when the

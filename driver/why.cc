@@ -6,8 +6,8 @@
 
 namespace m2order {
 
-bool FormatWhy(Traversal& traversal, std::string_view module, std::string_view lineEnd,
-               std::string* text, ErrorSink& errors) {
+bool FormatWhy(const Traversal& traversal, std::string_view module, std::string_view lineEnd,
+               std::string* text, RunAccount& account) {
   const ModuleTable& modules = traversal.modules();
   // Asked once a run: a look along the table does.
   ModuleIndex wanted = kNoModule;
@@ -15,8 +15,8 @@ bool FormatWhy(Traversal& traversal, std::string_view module, std::string_view l
     if (modules[i].name == module && modules[i].visited) wanted = i;
   }
   if (wanted == kNoModule) {
-    errors.Report(std::string(module) + " is not in the program " + modules[0].name +
-                  ": none of its modules imports it");
+    account.errors().Report(std::string(module) + " is not in the program " + modules[0].name +
+                            ": none of its modules imports it");
     return false;
   }
   std::vector<ModuleIndex> chain;
@@ -33,8 +33,8 @@ bool FormatWhy(Traversal& traversal, std::string_view module, std::string_view l
     // told with the error.
     std::string message = "no source found for " + modules[wanted].name + ", reached by";
     for (const std::string& step : steps) message.append(" ").append(step);
-    errors.Report(message);
-    traversal.TellSearch(wanted);
+    account.errors().Report(message);
+    account.TellSearch(modules[wanted]);
     return false;
   }
   for (const std::string& step : steps) text->append(step).append(lineEnd);

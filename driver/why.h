@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/modules.h"
-#include "os/console.h"
+#include "driver/account.h"
+#include "driver/traversal.h"
 
 namespace m2order {
 
@@ -17,10 +17,10 @@ namespace m2order {
 // module that the one before imports, as "-> Name (file:line)" with the file
 // and line of that import. Returns true when the module's source was found.
 // Otherwise leaves *text as it was and returns false after telling on
-// `errors` why: that no module of the program imports `module`, or that its
+// `account` why: that no module of the program imports `module`, or that its
 // source was not found, with the chain and where it was looked for.
-bool FormatWhy(Traversal& traversal, std::string_view module, std::string_view lineEnd,
-               std::string* text, ErrorSink& errors);
+bool FormatWhy(const Traversal& traversal, std::string_view module, std::string_view lineEnd,
+               std::string* text, RunAccount& account);
 
 }  // namespace m2order
 

@@ -12,9 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/account.h"
 #include "driver/imports.h"
-#include "driver/modules.h"
 #include "driver/output.h"
+#include "driver/traversal.h"
 #include "fuzz/checks.h"
 #include "fuzz/memory_file_system.h"
 #include "fuzz/memory_source.h"
@@ -149,7 +150,9 @@ void CheckTraversal(std::string_view source, const Imports& imports, bool nearly
   redirections.Add("S.MOD", {"."}, 2);
   redirections.Finish();
   test::CollectErrors errors;
-  Traversal traversal(redirections, "VESK.RED", "", fileSystem, errors, {});
+  const LoadResult loaded;
+  RunAccount account(redirections, loaded, "VESK.RED", fileSystem, errors, false);
+  Traversal traversal(redirections, fileSystem, account, {});
   Check(traversal.Run(nearlyFull ? "S" : "P") == TraversalEnd::kDone);
 
   // P's imports are entered after S and its imports; the first new name

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "os/file_system.h"
+#include "text/text.h"
 #include "wildcard/pattern_set.h"
 
 namespace m2order {
 
-inline constexpr std::size_t kRedirections = 2048;
 inline constexpr std::string_view kRedirectionFile = "VESK.RED";
 
 class RedirectionTable {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/text.h"
+
 namespace m2order {
 
 bool LineReader::Fill() {
@@ -32,10 +34,10 @@ LineStatus LineReader::ReadLine(std::string_view* line) {
   const auto* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
   if (lf != nullptr) {
     const auto taken = static_cast<std::size_t>(lf - start);
-    const std::size_t size = taken > 0 && start[taken - 1] == '\r' ? taken - 1 : taken;
+    const std::size_t size = LineLength(std::string_view(start, taken), true);
     begin_ += taken + 1;
     ++lineNumber_;
-    if (size >= limit_) return TooLong();
+    if (IsTooLong(size, limit_)) return TooLong();
     *line = std::string_view(start, size);
     return LineStatus::kLine;
   }
@@ -44,12 +46,11 @@ LineStatus LineReader::ReadLine(std::string_view* line) {
   // the limit once it is past it: nothing of a longer line is used.
   spanning_.clear();
   std::size_t n = 0;  // bytes before the LF, a CR before it included
-  char last = '\0';
+  bool atLf = false;
   for (;;) {
     if (begin_ == end_ && !Fill()) {
       if (error_ != 0) return LineStatus::kError;
       if (n == 0) return LineStatus::kEnd;
-      last = '\0';  // a CR at the very end of the input is an ordinary byte
       break;
     }
     start = buffer_ + begin_;
@@ -57,23 +58,23 @@ LineStatus LineReader::ReadLine(std::string_view* line) {
     lf = static_cast<const char*>(std::memchr(start, '\n', available));
     const std::size_t take = lf == nullptr ? available : static_cast<std::size_t>(lf - start);
     spanning_.append(start, std::min(take, limit_ + 1 - n));
-    if (take > 0) last = start[take - 1];
     n += take;
     begin_ += take;
     if (lf != nullptr) {
       ++begin_;
+      atLf = true;
       break;
     }
-    // More than the limit before any LF: too long, whatever a CR at its end
-    // would leave.
-    if (n > limit_) {
+    if (IsTooLongWithoutLf(n, limit_)) {
       ++lineNumber_;
       return TooLong();
     }
   }
   ++lineNumber_;
-  const std::size_t size = last == '\r' ? n - 1 : n;
-  if (size >= limit_) return TooLong();
+  // Of a line longer than the limit, only the first limit + 1 bytes are kept;
+  // the line is too long whatever they end in.
+  const std::size_t size = n > spanning_.size() ? n : LineLength(spanning_, atLf);
+  if (IsTooLong(size, limit_)) return TooLong();
   *line = std::string_view(spanning_.data(), size);
   return LineStatus::kLine;
 }

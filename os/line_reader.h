@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// The line reader shared by every text file the tool reads.
+// Reads a text file a line at a time: the redirection file. (Sources are
+// read by the scanner, a block at a time.)
 //
-// A line is the bytes up to the next LF; a CR directly before the LF belongs
-// to the line end; a CR elsewhere, NUL and 0x1A are ordinary bytes. The last
-// line needs no LF.
+// Lines, their ends and their lengths are as text/text.h has them; a CR
+// elsewhere, NUL and 0x1A are ordinary bytes. The last line needs no LF.
 #ifndef M2ORDER_OS_LINE_READER_H_
 #define M2ORDER_OS_LINE_READER_H_
 

@@ -137,7 +137,7 @@ void Scanner::ReadNextLine(std::size_t lf) {
 bool Scanner::EnterLine(std::size_t lf) {
   const std::size_t start = next_;
   const std::size_t length = LineLength(start, lf);
-  if (length >= kSourceLineLimit) {
+  if (IsTooLong(length, kSourceLineLimit)) {
     EndAtLongLine();
     return false;
   }
@@ -148,9 +148,8 @@ bool Scanner::EnterLine(std::size_t lf) {
 }
 
 std::size_t Scanner::LineLength(std::size_t start, std::size_t lf) const {
-  // A CR before the LF belongs to the line end; a CR at the very end of the
-  // source is a character of the line.
-  return lf < end_ && lf > start && block_[lf - 1] == '\r' ? lf - 1 - start : lf - start;
+  // A source that ends without an LF ends its last line at end_.
+  return m2order::LineLength(std::string_view(block_.get() + start, lf - start), lf < end_);
 }
 
 void Scanner::SetCurrentLine(std::size_t start, std::size_t end) {
@@ -161,10 +160,9 @@ void Scanner::SetCurrentLine(std::size_t start, std::size_t end) {
 
 std::size_t Scanner::ReadToLineEnd(std::size_t lf) {
   while (lf == end_ && !sourceEnded_) {
-    // kSourceLineLimit + 1 bytes without an LF are too long even if a CR
-    // ends them and an LF comes next. The rest of the line is never read:
-    // none of it would be scanned, and it may not end at all.
-    if (end_ - next_ > kSourceLineLimit) {
+    // The rest of a line too long is never read: none of it would be
+    // scanned, and it may not end at all.
+    if (IsTooLongWithoutLf(end_ - next_, kSourceLineLimit)) {
       EndAtLongLine();
       return lf;
     }
@@ -314,8 +312,8 @@ Scanner::Walked Scanner::PassLines(Pass& pass) {
         window.SkipTo(lf);
         nul = Find(nul_, '\0', lf);
         window.Add(nul, whole);
-      } else if (at - lineStart >= kSourceLineLimit &&
-                 LineLength(lineStart, at) >= kSourceLineLimit) {
+      } else if (IsTooLong(at - lineStart, kSourceLineLimit) &&
+                 IsTooLong(LineLength(lineStart, at), kSourceLineLimit)) {
         walker.LineRejected();
         return leave(at, false);
       } else {

@@ -11,4 +11,23 @@ std::string_view Trim(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+void AppendHexByte(unsigned char byte, std::string* text) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  text->append("\\x").push_back(kHexDigits[byte >> 4]);
+  text->push_back(kHexDigits[byte & 0xF]);
+}
+
+std::string Printable(std::string_view text) {
+  std::string printable;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      printable.push_back(c);
+    } else {
+      AppendHexByte(byte, &printable);
+    }
+  }
+  return printable;
+}
+
 }  // namespace m2order

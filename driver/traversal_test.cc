@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "driver/modules.h"
+#include "driver/traversal.h"
 
 #include <gtest/gtest.h>
 
