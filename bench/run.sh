@@ -11,7 +11,8 @@
 # (without gm2l) on a max-size tree for each pattern mix of gen_tree.py
 # --mix, and times m2order on the two hostile trees of hostile_tree.py. Ends
 # with the micro-benchmarks, the first-match look-ups among them on the trees
-# of the mixes and on smaller tables of the mixed one.
+# of the mixes and on smaller tables of the mixed one, and a table of every
+# measure beside its target.
 #
 # Environment: BUILD_DIR (default build-bench), WORK_DIR (default
 # $BUILD_DIR/trees, recreated), ROUNDS and RUNS (default 6 and 10: each
@@ -60,6 +61,11 @@ for mix in "${mixes[@]}"; do
   generate "max-$mix" "${max_options[@]}" --mix "$mix"
   mix_trees+=("max-$mix")
 done
+# Comment-heavy: the mixed table, and header comments as real code dresses them.
+if [[ " ${mixes[*]} " == *" mixed "* ]]; then
+  generate deco-mixed "${max_options[@]}" --mix mixed --comment-style decorated
+  mix_trees+=(deco-mixed)
+fi
 
 echo "== sanity: both print the expected modules"
 for tree in one small medium max k1000 "${mix_trees[@]}"; do
@@ -68,21 +74,54 @@ for tree in one small medium max k1000 "${mix_trees[@]}"; do
   echo "$tree: ok ($(wc -l <"$work/$tree/expected.txt") lines)"
 done
 
-peak_kb() {
-  /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'
+# The measures beside their targets, a line each: measure, tree, figure, target.
+summary="$work/summary.tsv"
+: >"$summary"
+target() { printf '%s\t%s\t%s\t%s\n' "$@" >>"$summary"; }
+
+# Runs compare.py on `tree` with the commands given, shows what it prints and
+# enters the ratio of the first command to the one labelled `base` in the
+# summary against `goal`.
+compare() {
+  local tree="$1" base="$2" goal="$3"
+  shift 3
+  python3 "$here/compare.py" --rounds "$rounds" --runs "$runs" "$work/$tree" "$@" |
+    tee "$work/$tree.times"
+  target "m2order/$base" "$tree" "$(sed -n "s|^  m2order/$base \([0-9.]*\),.*|\1|p" \
+    "$work/$tree.times")" "$goal"
+}
+
+# Peak RSS in KB and minor page faults of one run, separated by a blank.
+usage() {
+  /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n -e 's/.*Maximum resident set size (kbytes): //p' \
+    -e 's/.*Minor (reclaiming a frame) page faults: //p' | paste -sd' '
+}
+
+# Shows and enters the peak RSS and page faults of m2order on `tree`, and
+# shows the floor's.
+resources() {
+  local tree="$1" tool_usage floor_usage
+  read -r -a tool_usage <<<"$(cd "$work/$tree" && usage "$tool" Prog)"
+  read -r -a floor_usage <<<"$(cd "$work/$tree" && usage "$floor" --list floor.lst)"
+  echo "  peak RSS: m2order ${tool_usage[0]} KB, floor+dirs ${floor_usage[0]} KB;" \
+    "page faults: m2order ${tool_usage[1]}, floor+dirs ${floor_usage[1]}"
+  target "peak RSS (KB)" "$tree" "${tool_usage[0]}" "<= 16384"
+  if [[ "$tree" != small && "$tree" != medium ]]; then
+    target "page faults" "$tree" "${tool_usage[1]}" "<= 200"
+  fi
 }
 
 echo "== start-up: a one-module tree against a C program that does nothing"
-python3 "$here/compare.py" --rounds "$rounds" --runs "$runs" "$work/one" \
-  "m2order=$tool Prog" "empty=$build/bench/m2order_empty"
+compare one empty "<= 1.2" "m2order=$tool Prog" "empty=$build/bench/m2order_empty"
 
 echo "== whole runs ($rounds rounds of $runs runs each, alternating)"
 for tree in small medium max; do
   echo "$tree:"
-  python3 "$here/compare.py" --rounds "$rounds" --runs "$runs" "$work/$tree" \
+  goal="<= 1.3"
+  [[ "$tree" == max ]] || goal="<= 1.1"
+  compare "$tree" floor+dirs "$goal" \
     "m2order=$tool Prog" "floor=$floor floor.lst" "floor+dirs=$floor --list floor.lst"
-  echo "  peak RSS: m2order $(cd "$work/$tree" && peak_kb "$tool" Prog) KB," \
-    "floor $(cd "$work/$tree" && peak_kb "$floor" floor.lst) KB"
+  resources "$tree"
 done
 
 echo "== load: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -91,9 +130,9 @@ if ((${#mix_trees[@]} > 0)); then
   echo "== pattern mixes: whole runs ($rounds rounds of $runs runs each, alternating)"
   for tree in "${mix_trees[@]}"; do
     echo "$tree:"
-    python3 "$here/compare.py" --rounds "$rounds" --runs "$runs" "$work/$tree" \
+    compare "$tree" floor+dirs "<= 1.3" \
       "m2order=$tool Prog" "floor=$floor floor.lst" "floor+dirs=$floor --list floor.lst"
-    echo "  peak RSS: m2order $(cd "$work/$tree" && peak_kb "$tool" Prog) KB"
+    resources "$tree"
   done
   echo "== load: $(cut -d' ' -f1-3 /proc/loadavg)"
 fi
@@ -104,7 +143,10 @@ for kind in run qmarks; do
   python3 "$here/hostile_tree.py" "$tree" $([[ $kind == qmarks ]] && echo --qmarks)
   (cd "$tree" && "$tool" Prog | cmp - expected.txt)
   echo "hostile-$kind:"
-  python3 "$here/compare.py" --rounds 1 --runs 3 --warmup 1 "$tree" "m2order=$tool Prog"
+  python3 "$here/compare.py" --rounds 1 --runs 3 --warmup 1 "$tree" "m2order=$tool Prog" |
+    tee "$work/hostile-$kind.times"
+  target "seconds" "hostile-$kind" \
+    "$(awk '$1 == "m2order" { printf "%.2f", $3 / 1000 }' "$work/hostile-$kind.times")" "<= 5"
 done
 
 gm2l="$(command -v gm2-12 >/dev/null && gm2-12 -print-prog-name=gm2l || true)"
@@ -135,7 +177,15 @@ fi
 if [[ "${MICRO:-1}" != 0 ]]; then
   echo "== micro-benchmarks"
   "$build/bench/m2order_micro_bench" --benchmark_repetitions=3 \
-    --benchmark_report_aggregates_only=true 2>&1 | grep -Ev '_(mean|stddev|cv) '
+    --benchmark_report_aggregates_only=true --benchmark_out_format=json \
+    --benchmark_out="$work/micro.json" 2>&1 | grep -Ev '_(mean|stddev|cv) '
+  # The scanner over comment-heavy text, for each kind of header comment.
+  python3 - "$work/micro.json" <<'EOF' >>"$summary"
+import json, sys
+for run in json.load(open(sys.argv[1]))["benchmarks"]:
+    if run["name"].startswith("BM_ScanComments/") and run.get("aggregate_name") == "median":
+        print("scanner (GB/s)\t%s\t%.2f\t>= 8" % (run["run_name"], run["bytes_per_second"] / 1e9))
+EOF
 
   echo "== first-match look-ups: CPU time per name, median (min-max) of 10 repetitions"
   # The mixed table cut to fewer lines shows how the time grows with the table.
@@ -151,7 +201,7 @@ if [[ "${MICRO:-1}" != 0 ]]; then
   "$build/bench/m2order_pattern_set_bench" --benchmark_repetitions=10 \
     --benchmark_out_format=json --benchmark_out="$work/pattern_set.json" "${lookup_trees[@]}" \
     >/dev/null
-  python3 - "$work/pattern_set.json" <<'EOF'
+  python3 - "$work/pattern_set.json" "$summary" <<'EOF'
 import json, statistics, sys
 runs = {}
 for run in json.load(open(sys.argv[1]))["benchmarks"]:
@@ -161,5 +211,12 @@ for run in json.load(open(sys.argv[1]))["benchmarks"]:
 for name, times in runs.items():
     print("%-24s %11.0f ns  (%.0f-%.0f)" % (name, statistics.median(times), min(times),
                                              max(times)))
+    if name == "Build/max":
+        with open(sys.argv[2], "a") as summary:
+            summary.write("pattern-set build (ms)\tmax\t%.3f\t<= 0.2\n"
+                          % (statistics.median(times) / 1e6))
 EOF
 fi
+
+echo "== targets (measure, tree, figure, target)"
+column -t -s $'\t' "$summary"

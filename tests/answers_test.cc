@@ -340,6 +340,17 @@ TEST(WhyTest, ChainsOfImports) {
   }
 }
 
+TEST(WhyTest, ImportInADefinitionModuleNamesThatFile) {
+  ScopedTempDir dir;
+  WriteFile(dir.Path("P.MOD"), "MODULE P;\r\nIMPORT A;\r\nEND P.\r\n");
+  WriteFile(dir.Path("A.MOD"), "MODULE A;\r\nEND A.\r\n");
+  WriteFile(dir.Path("A.DEF"), "DEFINITION MODULE A;\r\nIMPORT B;\r\nEND A.\r\n");
+  WriteFile(dir.Path("B.MOD"), "MODULE B;\r\nEND B.\r\n");
+  const ToolRun run = RunTool({"--definitions", "--why", "B", "--lf", "P"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "P (P.MOD)\n-> A (P.MOD:2)\n-> B (A.DEF:2)\n");
+}
+
 TEST(WhyTest, IntoAFileOnlyWhenTheModuleIsFound) {
   ScopedTempDir dir;
   WriteWhyTree(dir);
