@@ -14,26 +14,47 @@
 namespace m2order {
 namespace {
 
-// Every option, by its long name; the letter of its short form, if any.
+// Every option, by its long name: the letter of its short form, if any,
+// and what it sets. An option sets one of a flag, an output format and a
+// text, which is its value.
 struct OptionName {
   std::string_view name;
-  char letter;
-  bool takesValue;
+  char letter = 0;
+  bool Options::*flag = nullptr;
+  // kOrder, which is what the tool prints unless told otherwise, for an
+  // option that chooses no format.
+  OutputFormat format = OutputFormat::kOrder;
+  std::string Options::*value = nullptr;
+  // What the value names, for the message when it is empty.
+  std::string_view valueIs = {};
 };
 constexpr OptionName kOptionNames[] = {
-    {"help", 'h', false},      {"version", 0, false},    {"verbose", 'v', false},
-    {"output", 'o', true},     {"depfile", 0, true},     {"lf", 0, false},
-    {"paths", 0, false},       {"dot", 0, false},        {"aliases", 0, false},
-    {"definitions", 0, false}, {"json", 0, false},       {"why", 0, true},
-    {"reduce", 0, false},      {"no-missing", 0, false},
+    {.name = "help", .letter = 'h', .flag = &Options::help},
+    {.name = "version", .flag = &Options::version},
+    {.name = "verbose", .letter = 'v', .flag = &Options::verbose},
+    {.name = "output", .letter = 'o', .value = &Options::outputFile, .valueIs = "a file name"},
+    {.name = "depfile", .value = &Options::depfile, .valueIs = "a file name"},
+    {.name = "lf", .flag = &Options::lfLineEnds},
+    {.name = "paths", .format = OutputFormat::kPaths},
+    {.name = "dot", .format = OutputFormat::kDot},
+    {.name = "aliases", .flag = &Options::aliases},
+    {.name = "definitions", .flag = &Options::definitions},
+    {.name = "json", .format = OutputFormat::kJson},
+    {.name = "why",
+     .format = OutputFormat::kWhy,
+     .value = &Options::whyModule,
+     .valueIs = "a module name"},
+    {.name = "reduce", .flag = &Options::reduce},
+    {.name = "no-missing", .flag = &Options::noMissing},
 };
 
-bool TakesValue(std::string_view name) {
-  for (const OptionName& option : kOptionNames) {
-    if (option.name == name) return option.takesValue;
-  }
-  return false;
+// The option of the long name `name`. REQUIRES: there is one.
+const OptionName& OptionNamed(std::string_view name) {
+  return *std::find_if(std::begin(kOptionNames), std::end(kOptionNames),
+                       [name](const OptionName& option) { return option.name == name; });
 }
+
+bool TakesValue(std::string_view name) { return OptionNamed(name).value != nullptr; }
 
 // The long name that `argument`, "--name" or "--name=value", stands for, as
 // getopt_long reads it: the name itself, or else the one option name it is
@@ -67,62 +88,29 @@ bool ResolveLongName(std::string_view argument, std::string_view* name, std::str
 
 // The options that choose the output format, of which one may be given.
 bool ChoosesFormat(std::string_view name) {
-  return name == "paths" || name == "dot" || name == "json" || name == "why";
+  return OptionNamed(name).format != OutputFormat::kOrder;
 }
 
 // Sets the option called `name` (long form) on `options`. `shown` is the
 // option as the user wrote it, for messages.
 bool SetOption(std::string_view name, std::string_view shown, const std::string* value,
                Options* options, std::string* error) {
-  if (TakesValue(name) && value == nullptr) {
+  const OptionName& option = OptionNamed(name);
+  if (option.value != nullptr && value == nullptr) {
     *error = "option '" + std::string(shown) + "' needs a value";
     return false;
   }
-  if (!TakesValue(name) && value != nullptr) {
+  if (option.value == nullptr && value != nullptr) {
     *error = "option '" + std::string(shown) + "' takes no value";
     return false;
   }
-  if (name == "help") {
-    options->help = true;
-  } else if (name == "version") {
-    options->version = true;
-  } else if (name == "verbose") {
-    options->verbose = true;
-  } else if (name == "lf") {
-    options->lfLineEnds = true;
-  } else if (name == "aliases") {
-    options->aliases = true;
-  } else if (name == "definitions") {
-    options->definitions = true;
-  } else if (name == "paths") {
-    options->format = OutputFormat::kPaths;
-  } else if (name == "dot") {
-    options->format = OutputFormat::kDot;
-  } else if (name == "reduce") {
-    options->reduce = true;
-  } else if (name == "no-missing") {
-    options->noMissing = true;
-  } else if (name == "json") {
-    options->format = OutputFormat::kJson;
-  } else if (name == "why") {
-    options->format = OutputFormat::kWhy;
-    options->whyModule = *value;
-  } else if (name == "output") {
-    options->outputFile = *value;
-  } else if (name == "depfile") {
-    options->depfile = *value;
-  } else {
-    *error = "unknown option '" + std::string(shown) + "'";
+  if (option.value != nullptr && value->empty()) {
+    *error = "option '" + std::string(shown) + "' needs " + std::string(option.valueIs);
     return false;
   }
-  if ((name == "output" || name == "depfile") && value->empty()) {
-    *error = "option '" + std::string(shown) + "' needs a file name";
-    return false;
-  }
-  if (name == "why" && value->empty()) {
-    *error = "option '" + std::string(shown) + "' needs a module name";
-    return false;
-  }
+  if (option.flag != nullptr) options->*option.flag = true;
+  if (option.format != OutputFormat::kOrder) options->format = option.format;
+  if (option.value != nullptr) options->*option.value = *value;
   return true;
 }
 
