@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Paths as the users' source trees were written for them, on the file system
 // the tool runs on:
-//   - "\" and "/" both separate path components;
+//   - "\" and "/" both separate path components (os/separators.h);
 //   - letter case is kept but ignored: each component is first taken exactly
 //     as written; when its directory holds no entry of exactly that name, an
 //     entry whose name is equal with ASCII letters folded is used, the first
