@@ -16,10 +16,10 @@
 #include "driver/modules.h"
 #include "driver/output.h"
 #include "fuzz/checks.h"
-#include "fuzz/memory_file_system.h"
-#include "fuzz/memory_source.h"
 #include "location/redirections.h"
 #include "scanner/scanner.h"
+#include "testing/memory_file_system.h"
+#include "testing/memory_source.h"
 #include "tests/sinks.h"
 #include "text/text.h"
 
@@ -30,6 +30,8 @@ using fuzz::Check;
 using fuzz::IsIdentifier;
 
 constexpr std::string_view kOverflowWarning = "warning: more than 2047 modules: ";
+// The most bytes a source in memory hands out a read.
+constexpr std::size_t kReadSize = 16384;
 // The names besides "P" in a table two slots short of full.
 constexpr std::uint32_t kTableFiller = kOverflowSlot - 3;
 // The modules S imports before P, which leave the traversal's table two
@@ -46,7 +48,7 @@ struct Imports {
 };
 
 Imports Read(std::string_view source, const ImportForms& forms) {
-  fuzz::MemorySource bytes(source);
+  test::MemorySource bytes(source, kReadSize);
   Scanner scanner;
   Imports imports;
   std::vector<ImportedName> read;
@@ -140,7 +142,7 @@ void CheckTraversal(std::string_view source, const Imports& imports, bool nearly
     return table;
   }();
 
-  fuzz::MemoryFileSystem fileSystem;
+  test::MemoryFileSystem fileSystem(kReadSize);
   fileSystem.AddFile("P.MOD", source);
   if (nearlyFull) fileSystem.AddFile("S.MOD", fillerSource);
   // The fillers match no pattern, so that passing over them is quick.
