@@ -12,8 +12,8 @@
 // through, are worked out once and kept for the rest of the run: the tree is
 // not expected to change while the tool runs.
 //
-// The platform's file systems resolve paths here and do the rest (opening,
-// asking the system what an entry is) themselves.
+// The system's file system (os/resolving_file_system.h) resolves paths here
+// and asks the system the rest: opening, and what an entry is.
 #ifndef M2ORDER_OS_PATH_RESOLVER_H_
 #define M2ORDER_OS_PATH_RESOLVER_H_
 
