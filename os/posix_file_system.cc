@@ -108,9 +108,6 @@ class PosixSystem final : public ResolvingFileSystem::System {
 
   char Separator() const override { return '/'; }
 
-  // Paths are bytes, taken as they are.
-  std::string_view Decoded(std::string_view path, std::string*) const override { return path; }
-
   std::unique_ptr<ByteSource> OpenRegularFile(const std::string& path, int* error) override;
 
   bool IsRegularFile(const std::string& path) override {

@@ -5,8 +5,9 @@
 
 namespace m2order {
 
-ResolvingFileSystem::ResolvingFileSystem(std::unique_ptr<System> system)
+ResolvingFileSystem::ResolvingFileSystem(std::unique_ptr<System> system, PathDecoder decoder)
     : system_(std::move(system)),
+      decoder_(decoder),
       resolver_(*system_, system_->Separator()),
       dependencyPaths_(system_->PathKinds(), system_->Separator()) {}
 
@@ -14,8 +15,7 @@ ResolvingFileSystem::~ResolvingFileSystem() = default;
 
 std::unique_ptr<ByteSource> ResolvingFileSystem::OpenFile(std::string_view path, FileError* error) {
   error->code = 0;
-  std::string storage;
-  const Resolution& resolved = resolver_.Resolve(system_->Decoded(path, &storage));
+  const Resolution& resolved = resolver_.Resolve(Decoded(path, &decodedPath_));
   if (resolved.listError != 0) {
     *error = ListingFailure(resolved);
     return nullptr;
@@ -34,10 +34,8 @@ std::unique_ptr<ByteSource> ResolvingFileSystem::OpenFile(std::string_view path,
 bool ResolvingFileSystem::SearchDirectory(std::string_view directory, std::string_view fileName,
                                           std::string* path, FileError* error) {
   error->code = 0;
-  std::string directoryStorage;
-  std::string fileNameStorage;
-  const Resolution* resolved = resolver_.ResolveIn(system_->Decoded(directory, &directoryStorage),
-                                                   system_->Decoded(fileName, &fileNameStorage));
+  const Resolution* resolved =
+      resolver_.ResolveIn(Decoded(directory, &decodedPath_), Decoded(fileName, &decodedFileName_));
   if (resolved == nullptr) return false;
   if (resolved->listError != 0) {
     *error = ListingFailure(*resolved);
@@ -55,15 +53,13 @@ bool ResolvingFileSystem::SearchDirectory(std::string_view directory, std::strin
 }
 
 bool ResolvingFileSystem::IsDirectory(std::string_view path) {
-  std::string storage;
-  const Resolution& resolved = resolver_.Resolve(system_->Decoded(path, &storage));
+  const Resolution& resolved = resolver_.Resolve(Decoded(path, &decodedPath_));
   return system_->IsDirectory(std::string(PathResolver::DirectoryOf(resolved.path)), resolved.last);
 }
 
 std::string ResolvingFileSystem::Resolve(std::string_view path) {
-  std::string storage;
   return std::string(
-      PathResolver::DirectoryOf(resolver_.Resolve(system_->Decoded(path, &storage)).path));
+      PathResolver::DirectoryOf(resolver_.Resolve(Decoded(path, &decodedPath_)).path));
 }
 
 bool ResolvingFileSystem::IdentifyFile(std::string_view path, FileId* id) {
@@ -71,8 +67,7 @@ bool ResolvingFileSystem::IdentifyFile(std::string_view path, FileId* id) {
 }
 
 std::string ResolvingFileSystem::DependencyPath(std::string_view path) {
-  std::string storage;
-  return dependencyPaths_.Of(system_->Decoded(path, &storage));
+  return dependencyPaths_.Of(Decoded(path, &decodedPath_));
 }
 
 int ResolvingFileSystem::WriteOutputs(std::span<const Output> outputs, std::size_t* failed) {

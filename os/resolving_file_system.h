@@ -30,9 +30,6 @@ class ResolvingFileSystem : public FileSystem {
    public:
     // The separator resolved paths are joined with.
     virtual char Separator() const = 0;
-    // `path` as the resolver is to read it: `path` itself, or its text put
-    // in *storage.
-    virtual std::string_view Decoded(std::string_view path, std::string* storage) const = 0;
     // Opens the regular file at the resolved path `path` for reading.
     // Returns null when it cannot: *error is then 0 when there is no
     // regular file there (nothing, a directory, a device), else the errno
@@ -52,7 +49,12 @@ class ResolvingFileSystem : public FileSystem {
     virtual int WriteOutputs(std::span<const Output> outputs, std::size_t* failed) = 0;
   };
 
-  explicit ResolvingFileSystem(std::unique_ptr<System> system);
+  // How the paths given are read: `path` itself, or its text put in
+  // *storage.
+  using PathDecoder = std::string_view (*)(std::string_view path, std::string* storage);
+
+  // Paths given are read as they are, or by `decoder` when there is one.
+  explicit ResolvingFileSystem(std::unique_ptr<System> system, PathDecoder decoder = nullptr);
   ~ResolvingFileSystem() override;
 
   // Opens `path`, resolved as above, when it leads to a regular file.
@@ -76,9 +78,19 @@ class ResolvingFileSystem : public FileSystem {
   int WriteOutputs(std::span<const Output> outputs, std::size_t* failed) override;
 
  private:
+  // `path` as the resolver is to read it, in *storage when decoded.
+  std::string_view Decoded(std::string_view path, std::string* storage) const {
+    return decoder_ == nullptr ? path : decoder_(path, storage);
+  }
+
   const std::unique_ptr<System> system_;
+  const PathDecoder decoder_;
   PathResolver resolver_;
   DependencyPaths dependencyPaths_;
+  // Where decoded paths are kept while they are used; the paths are given
+  // often, decoded seldom.
+  std::string decodedPath_;
+  std::string decodedFileName_;
 };
 
 }  // namespace m2order

@@ -368,10 +368,6 @@ class Win32System final : public ResolvingFileSystem::System {
 
   char Separator() const override { return '\\'; }
 
-  std::string_view Decoded(std::string_view path, std::string* storage) const override {
-    return PathToUtf8(path, storage);
-  }
-
   std::unique_ptr<ByteSource> OpenRegularFile(const std::string& path, int* error) override {
     const HANDLE handle = OpenRegular(path, GENERIC_READ, error);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -459,6 +455,7 @@ bool Win32System::IdentifyFile(std::string_view path, FileId* id) {
 
 }  // namespace
 
-Win32FileSystem::Win32FileSystem() : ResolvingFileSystem(std::make_unique<Win32System>()) {}
+Win32FileSystem::Win32FileSystem()
+    : ResolvingFileSystem(std::make_unique<Win32System>(), &PathToUtf8) {}
 
 }  // namespace m2order
