@@ -15,10 +15,11 @@
 #include "driver/module_table.h"
 #include "location/redirections.h"
 #include "location/source_lookup.h"
-#include "os/byte_source.h"
 #include "os/file_system.h"
 #include "scanner/byte_masks.h"
 #include "scanner/scanner.h"
+#include "testing/memory_file_system.h"
+#include "testing/memory_source.h"
 #include "wildcard/wildcard.h"
 
 namespace m2order {
@@ -74,22 +75,6 @@ BENCHMARK(BM_WildcardMatch)->DenseRange(0, static_cast<int>(MatchCases().size())
 
 // --- Scanner ---------------------------------------------------------------
 
-// Hands out a string in reads of at most the reader's buffer size.
-class MemorySource : public ByteSource {
- public:
-  explicit MemorySource(std::string_view data) : data_(data) {}
-  long Read(char* buffer, std::size_t capacity, int*) override {
-    const std::size_t n = std::min(capacity, data_.size() - pos_);
-    std::memcpy(buffer, data_.data() + pos_, n);
-    pos_ += n;
-    return static_cast<long>(n);
-  }
-
- private:
-  std::string_view data_;
-  std::size_t pos_ = 0;
-};
-
 // The comment-heavy sources.
 enum class Comments { kOneLine, kMultiLine, kDecorated };
 
@@ -144,7 +129,7 @@ const char* Label(Comments kind) {
 void ScanWhole(benchmark::State& state, const std::string& source) {
   Scanner scanner;
   for (auto _ : state) {
-    MemorySource bytes(source);
+    test::MemorySource bytes(source);
     scanner.Start(bytes);
     std::size_t tokens = 0;
     Token token;
@@ -174,7 +159,7 @@ void BM_ScanCeiling(benchmark::State& state) {
   std::unique_ptr<char[]> block(new char[Scanner::kBlockSize + kWindowSize]);
   state.SetLabel(state.range(0) != 0 ? "read, masks" : "read, memchr");
   for (auto _ : state) {
-    MemorySource bytes(source);
+    test::MemorySource bytes(source);
     int error = 0;
     std::uint64_t found = 0;
     for (long n; (n = bytes.Read(block.get(), Scanner::kBlockSize, &error)) > 0;) {
@@ -239,14 +224,14 @@ BENCHMARK(BM_FindOrAddModuleFullTable)->Arg(0)->Arg(1);
 
 // --- Redirection search ----------------------------------------------------
 
-// Serves the redirection file from memory and finds every file in the first
-// directory searched.
-class MemoryFileSystem : public FileSystem {
+// Serves the redirection file of the current directory from memory and
+// finds every file in the first directory searched, without a record of the
+// search.
+class FoundEverywhere : public test::MemoryFileSystem {
  public:
-  explicit MemoryFileSystem(std::string redirections) : redirections_(std::move(redirections)) {}
-  std::unique_ptr<ByteSource> OpenFile(std::string_view, FileError* error) override {
-    error->code = 0;
-    return std::make_unique<MemorySource>(redirections_);
+  explicit FoundEverywhere(std::string_view redirections)
+      : MemoryFileSystem(test::MemorySource::kUnlimited) {
+    AddFile(kRedirectionFile, redirections);
   }
   bool SearchDirectory(std::string_view directory, std::string_view fileName, std::string* path,
                        FileError* error) override {
@@ -254,14 +239,6 @@ class MemoryFileSystem : public FileSystem {
     path->assign(directory).append("/").append(fileName);
     return true;
   }
-  bool IsDirectory(std::string_view) override { return true; }
-  std::string Resolve(std::string_view path) override { return std::string(path); }
-  bool IdentifyFile(std::string_view, FileId*) override { return false; }
-  std::string DependencyPath(std::string_view path) override { return std::string(path); }
-  int WriteOutputs(std::span<const Output>, std::size_t*) override { return 0; }
-
- private:
-  std::string redirections_;
 };
 
 // 2047 lines: 2030 that match none of the names looked up (as gen_tree.py
@@ -303,7 +280,7 @@ std::string ManyRedirections() {
 // last lines match: names placed by a directory line (range 0) or by the
 // catch-all line (range 1).
 void BM_FindSourceManyRedirections(benchmark::State& state) {
-  MemoryFileSystem files(ManyRedirections());
+  FoundEverywhere files(ManyRedirections());
   RedirectionTable table;
   const LoadResult loaded = LoadRedirections(".", files, &table);
   if (table.size() != 2047 || loaded.tableFull || loaded.tooLongLine != 0) {

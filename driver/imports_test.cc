@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/memory_source.h"
 #include "tests/test_support.h"
 
 namespace m2order {
@@ -16,7 +17,7 @@ namespace {
 // alias form).
 std::string Imports(const std::string& source, std::size_t failAt = std::string::npos,
                     ImportForms forms = {}) {
-  test::StringSource bytes(source, 7, failAt);
+  test::MemorySource bytes(source, 7, failAt);
   Scanner scanner;
   std::vector<ImportedName> names = {{"stale", 9}};
   StrayEnd stray{"stale", 99, true};
@@ -135,7 +136,7 @@ TEST(ReadImportsTest, ModuleHeading) {
 }
 
 TEST(ReadImportsTest, EachNameComesWithItsLine) {
-  test::StringSource bytes(
+  test::MemorySource bytes(
       "(* heading\n*) MODULE P;\r\nIMPORT A,\n\n  B; FROM\r\n(* *) C\n IMPORT x;\nIMPORT\nD", 3);
   Scanner scanner;
   std::vector<ImportedName> names;

@@ -7,17 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/fake_file_system.h"
+#include "testing/memory_file_system.h"
+#include "tests/program_run.h"
+#include "tests/test_support.h"
 
 namespace m2order {
 namespace {
 
-using test::FakeFileSystem;
 using test::Lines;
+using test::MemoryFileSystem;
 using test::RunProgramOn;
 
 TEST(RunProgramTest, BaseDirectoryAndRedirectionFile) {
-  FakeFileSystem files;
+  MemoryFileSystem files;
   files.AddFile("./P.MOD", "MODULE P;");
   files.AddFile("src/P.MOD", "MODULE P;");
   EXPECT_EQ(RunProgramOn(files, {"P"}).out, Lines({"P"}));
@@ -30,7 +32,7 @@ TEST(RunProgramTest, BaseDirectoryAndRedirectionFile) {
 }
 
 TEST(RunProgramTest, RedirectionFileFailures) {
-  FakeFileSystem files;
+  MemoryFileSystem files;
   files.AddFile("./P.MOD", "MODULE P;");
   files.AddFile("VESK.RED", "*=.\n*=.\n", 6);
   test::ProgramResult result = RunProgramOn(files, {"P"});
@@ -50,7 +52,7 @@ TEST(RunProgramTest, RedirectionFileFailures) {
 TEST(RunProgramTest, FullRedirectionTableIsToldBeforeTheOrder) {
   std::string redirections;
   for (int i = 0; i < 2047; ++i) redirections += "N" + std::to_string(i) + "=.\n";
-  FakeFileSystem files;
+  MemoryFileSystem files;
   files.AddFile("./P.MOD", "MODULE P; IMPORT A;");
   files.AddFile("./A.MOD", "MODULE A;");
   files.AddFile("VESK.RED", redirections + "*=.\n");
@@ -61,7 +63,7 @@ TEST(RunProgramTest, FullRedirectionTableIsToldBeforeTheOrder) {
 }
 
 TEST(RunProgramTest, OverlongArgumentIsRefused) {
-  FakeFileSystem files;
+  MemoryFileSystem files;
   const test::ProgramResult result = RunProgramOn(files, {std::string(513, 'x')});
   EXPECT_EQ(result.status, kExitUsage);
   EXPECT_EQ(result.out, "");
@@ -71,8 +73,8 @@ TEST(RunProgramTest, OverlongArgumentIsRefused) {
 }
 
 // P imports A, B and X; A imports B; B imports P; X has no source; B lies in lib.
-FakeFileSystem SmallProgram() {
-  FakeFileSystem files;
+MemoryFileSystem SmallProgram() {
+  MemoryFileSystem files;
   files.AddFile("VESK.RED", "B*=lib\n*=.\n");
   files.AddFile("P.MOD", "MODULE P; IMPORT A, B, X;");
   files.AddFile("A.MOD", "MODULE A; IMPORT B;");
@@ -87,10 +89,10 @@ struct OutputCase {
   std::string out;
 };
 
-void ExpectOutputs(FakeFileSystem (*files)(), const std::vector<OutputCase>& cases) {
+void ExpectOutputs(MemoryFileSystem (*files)(), const std::vector<OutputCase>& cases) {
   for (const OutputCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
-    FakeFileSystem program = files();
+    MemoryFileSystem program = files();
     const test::ProgramResult result = RunProgramOn(program, c.arguments);
     EXPECT_EQ(result.status, kExitOk);
     EXPECT_EQ(result.out, c.out);
@@ -139,7 +141,7 @@ TEST(RunProgramTest, OutputForms) {
 }
 
 TEST(RunProgramTest, OutputFileAndDependencyFile) {
-  FakeFileSystem files = SmallProgram();
+  MemoryFileSystem files = SmallProgram();
   const test::ProgramResult result =
       RunProgramOn(files, {"-o", "out/order.txt", "--depfile=out/order.d", "P"});
   EXPECT_EQ(result.status, kExitOk);
@@ -153,7 +155,7 @@ TEST(RunProgramTest, OutputFileAndDependencyFile) {
 }
 
 TEST(RunProgramTest, OutputFileIsLeftAloneOnFailure) {
-  FakeFileSystem files = SmallProgram();
+  MemoryFileSystem files = SmallProgram();
   files.AddFile("lib/B.MOD", "MODULE B;\nIMPORT P;", 12);
   test::ProgramResult result = RunProgramOn(files, {"-o", "order.txt", "P"});
   EXPECT_EQ(result.status, kExitFailure);
@@ -168,7 +170,7 @@ TEST(RunProgramTest, OutputFileIsLeftAloneOnFailure) {
 }
 
 TEST(RunProgramTest, VerboseAccount) {
-  FakeFileSystem files = SmallProgram();
+  MemoryFileSystem files = SmallProgram();
   files.AddFile("VESK.RED", "\xEF\xBB\xBFQ*=q\nno equals\nB*=lib;nowhere\n*=.\n\nA*=x\nA*=y\n");
   const test::ProgramResult result = RunProgramOn(files, {"-v", "P"});
   EXPECT_EQ(result.status, kExitOk);
@@ -202,8 +204,8 @@ TEST(RunProgramTest, VerboseAccount) {
 
 // P imports A; A's definition module, in defs, imports B and D, and its
 // source imports C; B and C lie in lib; D has no source.
-FakeFileSystem ProgramWithDefinitions() {
-  FakeFileSystem files;
+MemoryFileSystem ProgramWithDefinitions() {
+  MemoryFileSystem files;
   files.AddFile("VESK.RED", "*.DEF = defs\n*.MOD = .; lib\n");
   files.AddFile("P.MOD", "MODULE P; IMPORT A;");
   files.AddFile("A.MOD", "IMPLEMENTATION MODULE A; IMPORT C;");
@@ -238,7 +240,7 @@ TEST(RunProgramTest, DefinitionModules) {
 
   // The definition modules read are prerequisites, and so are the
   // directories searched in vain for them.
-  FakeFileSystem files = ProgramWithDefinitions();
+  MemoryFileSystem files = ProgramWithDefinitions();
   EXPECT_EQ(RunProgramOn(files, {"--definitions", "-o", "o", "--depfile=o.d", "P"}).status,
             kExitOk);
   EXPECT_EQ(
@@ -294,7 +296,7 @@ TEST(RunProgramTest, DefinitionModules) {
 }
 
 TEST(RunProgramTest, HelpVersionAndUsageErrors) {
-  FakeFileSystem files = SmallProgram();
+  MemoryFileSystem files = SmallProgram();
   test::ProgramResult result = RunProgramOn(files, {"--help", "P"});
   EXPECT_EQ(result.status, kExitOk);
   EXPECT_EQ(result.out.rfind("Usage: m2order [OPTION]... [--] [FOLDER/]PROGRAM\n", 0), 0u);

@@ -6,13 +6,15 @@
 #include <string>
 
 #include "driver/program.h"
-#include "tests/fake_file_system.h"
+#include "testing/memory_file_system.h"
+#include "tests/program_run.h"
+#include "tests/test_support.h"
 
 namespace m2order {
 namespace {
 
-using test::FakeFileSystem;
 using test::Lines;
+using test::MemoryFileSystem;
 using test::RunProgramOn;
 
 TEST(ModuleTableTest, EntersEachNameOnceAndFillsUpToTheOverflowSlot) {
@@ -52,7 +54,7 @@ TEST(TraversalTest, Orders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeFileSystem files;
+    MemoryFileSystem files;
     for (const auto& [module, section] : c.sources) {
       files.AddFile("./" + module + ".MOD", "MODULE " + module + "; " + section);
     }
@@ -63,7 +65,7 @@ TEST(TraversalTest, Orders) {
 }
 
 TEST(TraversalTest, ProgramNotFoundFailsAndSaysWhereItLooked) {
-  FakeFileSystem files;
+  MemoryFileSystem files;
   files.AddFile("A.MOD", "MODULE A;");
   files.AddFile("VESK.RED", "A*=.\nQ*=\nP*=x;y\n");
   const test::ProgramResult result = RunProgramOn(files, {"P"});
@@ -81,7 +83,7 @@ TEST(TraversalTest, ProgramNotFoundFailsAndSaysWhereItLooked) {
 }
 
 TEST(TraversalTest, FoundButUnopenableSourceEndsTheRun) {
-  FakeFileSystem files;
+  MemoryFileSystem files;
   files.AddFile("./P.MOD", "MODULE P; IMPORT B, A;");
   files.AddFile("./A.MOD", "MODULE A;");
   files.AddUnopenableFile("./B.MOD");
@@ -105,7 +107,7 @@ TEST(TraversalTest, DirectoryThatCannotBeListedEndsTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    FakeFileSystem files;
+    MemoryFileSystem files;
     files.AddFile("VESK.RED", "*.MOD = .; lib\n");
     files.AddFile("./P.MOD", "MODULE P; IMPORT B, A;");
     files.AddFile("./A.MOD", "MODULE A;");
@@ -139,7 +141,7 @@ TEST(TraversalTest, UnclosedCommentPragmaOrSectionIsWarnedAbout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    FakeFileSystem files;
+    MemoryFileSystem files;
     files.AddFile("./P.MOD", c.source);
     files.AddFile("./A.MOD", "MODULE A;");
     const test::ProgramResult result = RunProgramOn(files, {"P"});
@@ -157,7 +159,7 @@ std::string ManyImports(int count) {
 }
 
 TEST(TraversalTest, FullTableDropsLaterModulesAndSaysSoOnce) {
-  FakeFileSystem files;
+  MemoryFileSystem files;
   files.AddFile("./P.MOD", ManyImports(2050));
   files.AddFile("./M1.MOD", "MODULE M1;");
   files.AddFile("./M2046.MOD", "MODULE M2046;");
@@ -175,7 +177,7 @@ TEST(TraversalTest, FullTableDropsLaterModulesAndSaysSoOnce) {
 }
 
 TEST(TraversalTest, ReadErrorEndsTheRun) {
-  FakeFileSystem files;
+  MemoryFileSystem files;
   files.AddFile("./P.MOD", "MODULE P;\nIMPORT A;\nIMPORT B;\n", 12);
   files.AddFile("./A.MOD", "MODULE A;");
   const test::ProgramResult result = RunProgramOn(files, {"P"});
@@ -185,7 +187,7 @@ TEST(TraversalTest, ReadErrorEndsTheRun) {
 }
 
 TEST(TraversalTest, LongLineStopsReadingWithAWarning) {
-  FakeFileSystem files;
+  MemoryFileSystem files;
   files.AddFile("./P.MOD", "MODULE P; IMPORT A;\n" + std::string(1024, ' ') + "\nIMPORT B;");
   files.AddFile("./A.MOD", "MODULE A;");
   files.AddFile("./B.MOD", "MODULE B;");
@@ -198,7 +200,7 @@ TEST(TraversalTest, LongLineStopsReadingWithAWarning) {
 }
 
 TEST(TraversalTest, EmptyProgramNameIsAUsageError) {
-  FakeFileSystem files;
+  MemoryFileSystem files;
   files.AddFile("./.MOD", "MODULE ;");
   const test::ProgramResult result = RunProgramOn(files, {"src\\"});
   EXPECT_EQ(result.out, "");

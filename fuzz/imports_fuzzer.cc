@@ -17,10 +17,10 @@
 #include "driver/output.h"
 #include "driver/traversal.h"
 #include "fuzz/checks.h"
-#include "fuzz/memory_file_system.h"
-#include "fuzz/memory_source.h"
 #include "location/redirections.h"
 #include "scanner/scanner.h"
+#include "testing/memory_file_system.h"
+#include "testing/memory_source.h"
 #include "tests/sinks.h"
 #include "text/text.h"
 
@@ -31,6 +31,8 @@ using fuzz::Check;
 using fuzz::IsIdentifier;
 
 constexpr std::string_view kOverflowWarning = "warning: more than 2047 modules: ";
+// The most bytes a source in memory hands out a read.
+constexpr std::size_t kReadSize = 16384;
 // The names besides "P" in a table two slots short of full.
 constexpr std::uint32_t kTableFiller = kOverflowSlot - 3;
 // The modules S imports before P, which leave the traversal's table two
@@ -47,7 +49,7 @@ struct Imports {
 };
 
 Imports Read(std::string_view source, const ImportForms& forms) {
-  fuzz::MemorySource bytes(source);
+  test::MemorySource bytes(source, kReadSize);
   Scanner scanner;
   Imports imports;
   std::vector<ImportedName> read;
@@ -123,6 +125,44 @@ void CheckTable(const std::vector<std::string>& names, bool nearlyFull) {
 
 std::string FillerName(std::uint32_t i) { return "Filler" + std::to_string(i); }
 
+// Checks the messages of a traversal through P, whose source is at `path`:
+// the overflow warning comes once, when it happens, and names the module
+// `overflowName`; a long line is told once, with its number; so is the end
+// of the text inside a comment, pragma or section, when no long line ended
+// it.
+void CheckMessages(const std::vector<std::string>& messages, const Imports& imports,
+                   const std::string& path, const std::string* overflowName) {
+  const std::string linePrefix = "warning: " + path + ": line ";
+  const std::string unclosedPrefix = "warning: " + path + ":";
+  std::size_t overflowWarnings = 0;
+  std::size_t lineWarnings = 0;
+  std::size_t unclosedWarnings = 0;
+  std::size_t strayWarnings = 0;
+  for (const std::string& message : messages) {
+    if (message.starts_with(unclosedPrefix + std::to_string(imports.stray.line) +
+                            ": the imports end at '")) {
+      ++strayWarnings;
+    } else if (message.starts_with(unclosedPrefix) && !message.starts_with(linePrefix)) {
+      ++unclosedWarnings;
+      Check(message.find(" opened here runs to the end of the file") != std::string::npos);
+    } else if (message.starts_with(kOverflowWarning)) {
+      ++overflowWarnings;
+      Check(overflowName != nullptr &&
+            message.starts_with(std::string(kOverflowWarning) + *overflowName + ", imported by " +
+                                path + ","));
+    } else {
+      Check(message.starts_with(linePrefix + std::to_string(imports.stopLine) + " "));
+      ++lineWarnings;
+    }
+  }
+  Check(overflowWarnings == (overflowName != nullptr ? 1u : 0u));
+  Check(lineWarnings <= 1);
+  Check(unclosedWarnings <= 1);
+  Check(unclosedWarnings == 0 || lineWarnings == 0);
+  Check((lineWarnings == 1) == (imports.stop == ScanStop::kLineTooLong));
+  Check(strayWarnings == (imports.stray.found.empty() ? 0u : 1u));
+}
+
 // Runs a traversal from "P", whose source is `source`, or when `nearlyFull`
 // from "S", whose source imports kTraversalFiller modules and then "P"; only
 // P.MOD and S.MOD exist. Checks the traversal's table against a table given
@@ -141,7 +181,7 @@ void CheckTraversal(std::string_view source, const Imports& imports, bool nearly
     return table;
   }();
 
-  fuzz::MemoryFileSystem fileSystem;
+  test::MemoryFileSystem fileSystem(kReadSize);
   fileSystem.AddFile("P.MOD", source);
   if (nearlyFull) fileSystem.AddFile("S.MOD", fillerSource);
   // The fillers match no pattern, so that passing over them is quick.
@@ -175,38 +215,7 @@ void CheckTraversal(std::string_view source, const Imports& imports, bool nearly
   Check(path == "./P.MOD");
   Check(FormatOrder(traversal, false, "\r\n") == (nearlyFull ? "P\r\nS\r\n" : "P\r\n"));
 
-  // The overflow warning comes once, when it happens, and names the module;
-  // a long line is told once, with its number; so is the end of the text
-  // inside a comment, pragma or section, when no long line ended it.
-  const std::string linePrefix = "warning: " + path + ": line ";
-  const std::string unclosedPrefix = "warning: " + path + ":";
-  std::size_t overflowWarnings = 0;
-  std::size_t lineWarnings = 0;
-  std::size_t unclosedWarnings = 0;
-  std::size_t strayWarnings = 0;
-  for (const std::string& message : errors.messages) {
-    if (message.starts_with(unclosedPrefix + std::to_string(imports.stray.line) +
-                            ": the imports end at '")) {
-      ++strayWarnings;
-    } else if (message.starts_with(unclosedPrefix) && !message.starts_with(linePrefix)) {
-      ++unclosedWarnings;
-      Check(message.find(" opened here runs to the end of the file") != std::string::npos);
-    } else if (message.starts_with(kOverflowWarning)) {
-      ++overflowWarnings;
-      Check(overflowName != nullptr &&
-            message.starts_with(std::string(kOverflowWarning) + *overflowName + ", imported by " +
-                                path + ","));
-    } else {
-      Check(message.starts_with(linePrefix + std::to_string(imports.stopLine) + " "));
-      ++lineWarnings;
-    }
-  }
-  Check(overflowWarnings == (overflowName != nullptr ? 1u : 0u));
-  Check(lineWarnings <= 1);
-  Check(unclosedWarnings <= 1);
-  Check(unclosedWarnings == 0 || lineWarnings == 0);
-  Check((lineWarnings == 1) == (imports.stop == ScanStop::kLineTooLong));
-  Check(strayWarnings == (imports.stray.found.empty() ? 0u : 1u));
+  CheckMessages(errors.messages, imports, path, overflowName);
 }
 
 }  // namespace

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "fuzz/checks.h"
-#include "fuzz/memory_source.h"
 #include "location/redirections.h"
 #include "location/source_lookup.h"
+#include "testing/memory_file_system.h"
 #include "text/text.h"
 #include "wildcard/wildcard.h"
 
@@ -41,14 +41,11 @@ bool IsWordChar(char c) {
 
 // Serves the redirection file; a search finds a file when a hash of the
 // joined path says so.
-class HashedFileSystem : public FileSystem {
+class HashedFileSystem : public test::MemoryFileSystem {
  public:
-  explicit HashedFileSystem(std::string_view redirections) : redirections_(redirections) {}
-
-  std::unique_ptr<ByteSource> OpenFile(std::string_view path, FileError* error) override {
-    error->code = 0;
-    if (path != "base\\VESK.RED") return nullptr;
-    return std::make_unique<fuzz::MemorySource>(redirections_);
+  explicit HashedFileSystem(std::string_view redirections)
+      : MemoryFileSystem(test::MemorySource::kUnlimited) {
+    AddFile(std::string(kBase) + "\\" + std::string(kRedirectionFile), redirections);
   }
 
   bool SearchDirectory(std::string_view directory, std::string_view fileName, std::string* path,
@@ -61,16 +58,6 @@ class HashedFileSystem : public FileSystem {
     *path = std::move(joined);
     return true;
   }
-
-  // Loading redirections asks none of these.
-  bool IsDirectory(std::string_view) override { __builtin_trap(); }
-  std::string Resolve(std::string_view) override { __builtin_trap(); }
-  bool IdentifyFile(std::string_view, FileId*) override { __builtin_trap(); }
-  std::string DependencyPath(std::string_view) override { __builtin_trap(); }
-  int WriteOutputs(std::span<const Output>, std::size_t*) override { __builtin_trap(); }
-
- private:
-  std::string_view redirections_;
 };
 
 // RedirectionTable::FirstMatch as a walk of the whole table in order.

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "fuzz/checks.h"
-#include "fuzz/memory_source.h"
 #include "scanner/scanner.h"
+#include "testing/memory_source.h"
 #include "tests/reference_scanner.h"
 #include "text/text.h"
 
@@ -57,7 +57,7 @@ struct Scanned {
 template <typename AnyScanner>
 Scanned Scan(AnyScanner& scanner, std::string_view source, std::size_t limit, std::size_t chunk,
              std::size_t maxTokens = std::numeric_limits<std::size_t>::max()) {
-  fuzz::MemorySource bytes(source, chunk);
+  test::MemorySource bytes(source, chunk);
   scanner.Start(bytes);
   Scanned scanned;
   while (scanned.tokens.size() < maxTokens) {
@@ -181,7 +181,7 @@ Scanned ReferenceScan(std::string_view source, std::size_t limit) {
 // text. An empty text stands for the end.
 std::vector<ScannedToken> PassSemicolons(std::string_view source, std::size_t limit,
                                          std::size_t chunk, Scanned* stopped) {
-  fuzz::MemorySource bytes(source, chunk);
+  test::MemorySource bytes(source, chunk);
   Scanner scanner;
   scanner.Start(bytes);
   std::vector<ScannedToken> after;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "os/line_reader.h"
+#include "os/separators.h"
 #include "text/text.h"
 
 namespace m2order {
@@ -111,7 +112,7 @@ std::vector<std::string> ParseDirectoryList(std::string_view baseDirectory, std:
 }
 
 std::string ResolveDirectory(std::string_view baseDirectory, std::string_view item) {
-  if (!item.empty() && (item[0] == '/' || item[0] == '\\')) return std::string(item);
+  if (!item.empty() && IsSeparator(item[0])) return std::string(item);
   if (item.size() >= 2 && item[1] == ':') return std::string(item);
   std::string joined(baseDirectory);
   joined.push_back('\\');

@@ -14,14 +14,14 @@
 #include <utility>
 #include <vector>
 
-#include "tests/fake_file_system.h"
+#include "testing/memory_file_system.h"
 #include "tests/test_support.h"
 #include "wildcard/wildcard.h"
 
 namespace m2order {
 namespace {
 
-using test::FakeFileSystem;
+using test::MemoryFileSystem;
 
 constexpr std::string_view kBase = "C:\\prj";
 constexpr std::string_view kRedFile = "C:\\prj\\VESK.RED";
@@ -62,7 +62,7 @@ class LoadRedirectionsTest : public ::testing::Test {
     return entries;
   }
 
-  FakeFileSystem fs_;
+  MemoryFileSystem fs_;
   std::unique_ptr<RedirectionTable> table_ = std::make_unique<RedirectionTable>();
 };
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "location/redirections.h"
-#include "tests/fake_file_system.h"
+#include "testing/memory_file_system.h"
 #include "tests/test_support.h"
 
 namespace m2order {
 namespace {
 
-using test::FakeFileSystem;
+using test::MemoryFileSystem;
 
 class FindSourceTest : public ::testing::Test {
  protected:
@@ -39,7 +39,7 @@ class FindSourceTest : public ::testing::Test {
     return found;
   }
 
-  FakeFileSystem fs_;
+  MemoryFileSystem fs_;
   RedirectionTable table_;
   std::string path_;
 };
@@ -60,7 +60,7 @@ TEST_F(FindSourceTest, StopsAtTheFirstDirectoryHoldingTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.holders));
-    fs_ = FakeFileSystem();
+    fs_ = MemoryFileSystem();
     Load("*=d1;d2;d3\n");
     AddFiles(c.holders, "Foo.MOD");
     path_ = "stale";
@@ -105,7 +105,7 @@ TEST_F(FindSourceTest, OnlyTheFirstMatchingRedirectionIsUsed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.redirections + " module " + c.module);
-    fs_ = FakeFileSystem();
+    fs_ = MemoryFileSystem();
     Load(c.redirections);
     AddFiles(c.holders, c.module + ".MOD");
     path_ = "stale";
@@ -155,7 +155,7 @@ TEST_F(FindSourceTest, DirectoryPathsThatFillTheCapacityAreSkipped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs_ = FakeFileSystem();
+    fs_ = MemoryFileSystem();
     Load("*=" + c.item + ";good\n");
     AddFiles({"good"}, "Foo.MOD");
 

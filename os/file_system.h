@@ -2,7 +2,8 @@
 // The tool's one seam to the file system: opening a file, searching one
 // directory for one file name, and writing the files the tool makes. Code
 // above it runs on the system's own (NativeFileSystem, os/process.h) in the
-// program and on fakes in tests.
+// program, and on one in memory (testing/memory_file_system.h) in tests,
+// fuzz targets and benchmarks.
 #ifndef M2ORDER_OS_FILE_SYSTEM_H_
 #define M2ORDER_OS_FILE_SYSTEM_H_
 

@@ -5,18 +5,19 @@
 
 #include <string>
 
+#include "testing/memory_source.h"
 #include "tests/test_support.h"
 
 namespace m2order {
 namespace {
 
-using test::StringSource;
+using test::MemorySource;
 
 // Every line of `input` as [bytes], "!long" for a line that reaches the
 // limit and "!error" for a failure, read in chunks of `chunk` bytes.
 std::string ReadAll(const std::string& input, std::size_t limit, std::size_t chunk,
                     std::size_t failAt = std::string::npos) {
-  StringSource source(input, chunk, failAt);
+  MemorySource source(input, chunk, failAt);
   LineReader reader(source, limit);
   std::string rendered;
   for (;;) {
@@ -112,7 +113,7 @@ TEST(LineReaderTest, ReadErrorIsReported) {
 }
 
 TEST(LineReaderTest, CountsLines) {
-  StringSource source("a\nbbbbbbbb\nc\n");
+  MemorySource source("a\nbbbbbbbb\nc\n", 7);
   LineReader reader(source, 4);
   std::string_view line;
   EXPECT_EQ(reader.ReadLine(&line), LineStatus::kLine);

@@ -8,12 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "os/separators.h"
 #include "text/words.h"
 
 namespace m2order {
 namespace {
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 // True when a byte of `word` is `byte`: the subtraction borrows into a
 // byte's high bit first where the byte is 0.
@@ -25,7 +24,9 @@ bool HasByte(std::uint64_t word, unsigned char byte) {
 bool HasSeparator(std::string_view text) {
   for (std::size_t at = 0; at < text.size(); at += sizeof(std::uint64_t)) {
     const std::uint64_t word = WordAt(text, at);
-    if (HasByte(word, '/') || HasByte(word, '\\')) return true;
+    for (const char separator : kSeparators) {
+      if (HasByte(word, static_cast<unsigned char>(separator))) return true;
+    }
   }
   return false;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Paths as the users' source trees were written for them, on the file system
 // the tool runs on:
-//   - "\" and "/" both separate path components;
+//   - "\" and "/" both separate path components (os/separators.h);
 //   - letter case is kept but ignored: each component is first taken exactly
 //     as written; when its directory holds no entry of exactly that name, an
 //     entry whose name is equal with ASCII letters folded is used, the first
@@ -12,8 +12,8 @@
 // through, are worked out once and kept for the rest of the run: the tree is
 // not expected to change while the tool runs.
 //
-// The platform's file systems resolve paths here and do the rest (opening,
-// asking the system what an entry is) themselves.
+// The system's file system (os/resolving_file_system.h) resolves paths here
+// and asks the system the rest: opening, and what an entry is.
 #ifndef M2ORDER_OS_PATH_RESOLVER_H_
 #define M2ORDER_OS_PATH_RESOLVER_H_
 

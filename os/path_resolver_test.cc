@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "os/separators.h"
+
 namespace m2order {
 namespace {
 
@@ -50,7 +52,7 @@ class FakePlatform : public PathResolver::Platform {
   }
 
   bool HasEntry(const std::string& path) override {
-    const std::size_t separator = path.find_last_of("\\/");
+    const std::size_t separator = path.find_last_of(kSeparators);
     const std::string directory = separator == std::string::npos ? "." : path.substr(0, separator);
     const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
     const auto found = directories.find(directory);
@@ -65,7 +67,6 @@ class FakePlatform : public PathResolver::Platform {
 
  private:
   static bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-  static bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 };
 
 // A resolution as one string: path, root size and what the listings say,

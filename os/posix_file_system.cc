@@ -12,11 +12,10 @@
 #include <memory>
 
 #include "os/error.h"
+#include "os/separators.h"
 
 namespace m2order {
 namespace {
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Errors that mean that nothing is there by that name: a dangling link, or
 // one that loops, leads to nothing either.
@@ -55,24 +54,91 @@ int OpenNonBlocking(const std::string& path) {
   }
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
+// Asks stat, lstat and realpath about resolved paths, in which "/" is the
+// only separator.
+class PosixPathKinds final : public DependencyPaths::Platform {
+ public:
+  bool IsSeparator(char c) const override { return c == '/'; }
 
-}  // namespace
+  std::size_t RootLength(std::string_view path) const override {
+    return std::min(path.find_first_not_of('/'), path.size());
+  }
 
-std::size_t PosixFileSystem::Platform::RootLength(std::string_view path) const {
-  return static_cast<std::size_t>(std::find_if_not(path.begin(), path.end(), IsSeparator) -
-                                  path.begin());
-}
+  std::string SpellRoot(std::string_view root) const override { return root.empty() ? "" : "/"; }
 
-std::string PosixFileSystem::Platform::SpellRoot(std::string_view root) const {
-  return root.empty() ? "" : "/";
-}
+  PathKind KindOf(const std::string& path) override {
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) return PathKind::kAbsent;
+    if (!S_ISDIR(status.st_mode)) return PathKind::kOther;
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)
+               ? PathKind::kLinkedDirectory
+               : PathKind::kDirectory;
+  }
 
-bool PosixFileSystem::Platform::ListDirectory(const std::string& directory,
-                                              PathResolver::Entries& entries, int* error) {
+  bool RealPath(const std::string& path, std::string* real) override {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                               &std::free);
+    if (resolved == nullptr) return false;
+    *real = resolved.get();
+    return true;
+  }
+};
+
+// Lists directories with opendir and readdir, asks for an entry with lstat
+// and for what a path leads to with stat; a path's root is its leading
+// separators, spelt "/".
+class PosixSystem final : public ResolvingFileSystem::System {
+ public:
+  explicit PosixSystem(Temporaries temporaries) : temporaries_(temporaries) {}
+
+  std::size_t RootLength(std::string_view path) const override {
+    return static_cast<std::size_t>(std::find_if_not(path.begin(), path.end(), IsSeparator) -
+                                    path.begin());
+  }
+
+  std::string SpellRoot(std::string_view root) const override { return root.empty() ? "" : "/"; }
+
+  bool ListDirectory(const std::string& directory, PathResolver::Entries& entries,
+                     int* error) override;
+
+  bool HasEntry(const std::string& path) override {
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0;
+  }
+
+  char Separator() const override { return '/'; }
+
+  std::unique_ptr<ByteSource> OpenRegularFile(const std::string& path, int* error) override;
+
+  bool IsRegularFile(const std::string& path) override {
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  }
+
+  // A directory the listings do not show may still be there: one an
+  // automounter mounts when it is asked for.
+  bool IsDirectory(const std::string& path, Resolution::Last) override {
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  }
+
+  DependencyPaths::Platform& PathKinds() override { return pathKinds_; }
+
+  bool IdentifyFile(std::string_view path, FileId* id) override {
+    return IdentifyPosixFile(path, id);
+  }
+
+  int WriteOutputs(std::span<const Output> outputs, std::size_t* failed) override {
+    return WritePosixOutputs(outputs, temporaries_, failed);
+  }
+
+ private:
+  PosixPathKinds pathKinds_;
+  const Temporaries temporaries_;
+};
+
+bool PosixSystem::ListDirectory(const std::string& directory, PathResolver::Entries& entries,
+                                int* error) {
   *error = 0;
   DIR* stream = ::opendir(directory.c_str());
   if (stream == nullptr) {
@@ -100,109 +166,28 @@ bool PosixFileSystem::Platform::ListDirectory(const std::string& directory,
   return *error == 0;
 }
 
-bool PosixFileSystem::Platform::HasEntry(const std::string& path) {
-  struct stat status;
-  return ::lstat(path.c_str(), &status) == 0;
-}
-
-std::size_t PosixFileSystem::PathKinds::RootLength(std::string_view path) const {
-  return std::min(path.find_first_not_of('/'), path.size());
-}
-
-std::string PosixFileSystem::PathKinds::SpellRoot(std::string_view root) const {
-  return root.empty() ? "" : "/";
-}
-
-PathKind PosixFileSystem::PathKinds::KindOf(const std::string& path) {
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return PathKind::kAbsent;
-  if (!S_ISDIR(status.st_mode)) return PathKind::kOther;
-  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode) ? PathKind::kLinkedDirectory
-                                                                        : PathKind::kDirectory;
-}
-
-bool PosixFileSystem::PathKinds::RealPath(const std::string& path, std::string* real) {
-  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                             &std::free);
-  if (resolved == nullptr) return false;
-  *real = resolved.get();
-  return true;
-}
-
-PosixFileSystem::PosixFileSystem(Temporaries temporaries) : temporaries_(temporaries) {}
-PosixFileSystem::~PosixFileSystem() = default;
-
-std::string PosixFileSystem::Resolve(std::string_view path) {
-  return std::string(PathResolver::DirectoryOf(resolver_.Resolve(path).path));
-}
-
-std::unique_ptr<ByteSource> PosixFileSystem::OpenFile(std::string_view path, FileError* error) {
-  error->code = 0;
-  const Resolution& resolved = resolver_.Resolve(path);
-  if (resolved.listError != 0) {
-    *error = ListingFailure(resolved);
-    return nullptr;
-  }
-  // An empty resolution is the current directory.
-  if (resolved.path.empty() || resolved.last == Resolution::Last::kAbsent ||
-      resolved.last == Resolution::Last::kNotRegular) {
-    return nullptr;
-  }
-  const int fd = OpenNonBlocking(resolved.path);
+std::unique_ptr<ByteSource> PosixSystem::OpenRegularFile(const std::string& path, int* error) {
+  *error = 0;
+  const int fd = OpenNonBlocking(path);
   if (fd < 0) {
     const int reason = LastError();
-    if (!IsAbsence(reason)) *error = {reason, resolved.path};
+    if (!IsAbsence(reason)) *error = reason;
     return nullptr;
   }
   auto source = std::make_unique<FdSource>(fd);
-  // What is read is what was opened, whatever the listing said: an entry
-  // may have been swapped for a device, which could be read forever, since
-  // its directory was listed. O_NONBLOCK stays set: it changes nothing for
-  // reads from a regular file.
+  // O_NONBLOCK stays set: it changes nothing for reads from a regular file.
   struct stat status;
   if (::fstat(fd, &status) != 0) {
-    *error = {LastError(), resolved.path};
+    *error = LastError();
     return nullptr;
   }
   if (!S_ISREG(status.st_mode)) return nullptr;
   return source;
 }
 
-bool PosixFileSystem::SearchDirectory(std::string_view directory, std::string_view fileName,
-                                      std::string* path, FileError* error) {
-  error->code = 0;
-  const Resolution* resolved = resolver_.ResolveIn(directory, fileName);
-  if (resolved == nullptr) return false;
-  if (resolved->listError != 0) {
-    *error = ListingFailure(*resolved);
-    return false;
-  }
-  // The listing's type is the entry's own, so only links, and entries the
-  // listing couldn't tell about, need a stat.
-  const bool regular =
-      resolved->last == Resolution::Last::kRegular ||
-      (resolved->last == Resolution::Last::kAskSystem && IsRegularFile(resolved->path));
-  if (!regular) return false;
-  *path = resolved->path;
-  return true;
-}
+}  // namespace
 
-bool PosixFileSystem::IsDirectory(std::string_view path) {
-  const std::string resolved = Resolve(path);
-  struct stat status;
-  return ::stat(resolved.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-bool PosixFileSystem::IdentifyFile(std::string_view path, FileId* id) {
-  return IdentifyPosixFile(path, id);
-}
-
-std::string PosixFileSystem::DependencyPath(std::string_view path) {
-  return dependencyPaths_.Of(path);
-}
-
-int PosixFileSystem::WriteOutputs(std::span<const Output> outputs, std::size_t* failed) {
-  return WritePosixOutputs(outputs, temporaries_, failed);
-}
+PosixFileSystem::PosixFileSystem(Temporaries temporaries)
+    : ResolvingFileSystem(std::make_unique<PosixSystem>(temporaries)) {}
 
 }  // namespace m2order

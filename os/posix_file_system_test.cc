@@ -179,7 +179,8 @@ TEST(PosixFileSystemTest, OpenFileTellsAbsenceFromFailure) {
 TEST(PosixFileSystemTest, DirectoryThatCannotBeListedFailsWhereANameIsNotThereExactly) {
   ScopedTempDir root;
   WriteFile(root.Path("src/Foo.MOD"), "x");
-  PosixFileSystem fs;
+  PosixFileSystem posix;
+  FileSystem& fs = posix;
   struct Result {
     bool found;
     FileError error;
@@ -195,8 +196,9 @@ TEST(PosixFileSystemTest, DirectoryThatCannotBeListedFailsWhereANameIsNotThereEx
   Result missing;
   FileError openError;
   // UndefinedBehaviorSanitizer needs a descriptor the first time it checks
-  // a call through a resolver's platform: a search by another object
-  // beforehand gives it one.
+  // a call on an object of a type, as the interface or as a base: a search
+  // by another object beforehand, made as the ones below are, through the
+  // interface, gives it one.
   PosixFileSystem other;
   ASSERT_EQ(Search(other, root, ".", "src"), "-");
   {

@@ -11,6 +11,7 @@
 
 #include "os/error.h"
 #include "os/output_steps.h"
+#include "os/separators.h"
 #include "os/win32_text.h"
 
 namespace m2order {
@@ -21,8 +22,6 @@ constexpr std::size_t kLargestRead = 1 << 30;
 
 // WriteOutputs' temporary names tried before it gives up.
 constexpr int kTemporaryNames = 100;
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -92,14 +91,6 @@ HANDLE OpenRegular(std::string_view path, DWORD access, int* error) {
   }
   ::CloseHandle(handle);
   return INVALID_HANDLE_VALUE;
-}
-
-bool IsRegularFile(std::string_view path) {
-  int ignored;
-  const HANDLE handle = OpenRegular(path, FILE_READ_ATTRIBUTES, &ignored);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  ::CloseHandle(handle);
-  return true;
 }
 
 // Reads an open file handle, closing it when done.
@@ -290,12 +281,12 @@ int PreparedOutput::Commit() {
   return error;
 }
 
-}  // namespace
-
-std::size_t Win32FileSystem::Platform::RootLength(std::string_view path) const {
+// "\\server\share\", "\\?\C:\", "\\.\device", "C:\", "C:" or "\": the root at
+// the start of `path`, as Windows reads it; 0 bytes when it is relative.
+std::size_t RootLength(std::string_view path) {
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
-    // "\\server\share\", "\\?\C:\", "\\.\device": two components after the
-    // opening separators, and the separator after them.
+    // Two components after the opening separators, and the separator after
+    // them.
     std::size_t end = 2;
     for (int part = 0; part < 2; ++part) {
       while (end < path.size() && !IsSeparator(path[end])) ++end;
@@ -310,16 +301,111 @@ std::size_t Win32FileSystem::Platform::RootLength(std::string_view path) const {
   return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
 }
 
-std::string Win32FileSystem::Platform::SpellRoot(std::string_view root) const {
-  std::string spelt(root);
-  std::replace(spelt.begin(), spelt.end(), '/', '\\');
-  // "\\server\share" is a root that a component follows after a separator.
-  if (spelt.starts_with("\\\\") && spelt.back() != '\\') spelt.push_back('\\');
-  return spelt;
+// Asks GetFileAttributesW and GetFinalPathNameByHandleW about resolved
+// paths.
+class Win32PathKinds final : public DependencyPaths::Platform {
+ public:
+  bool IsSeparator(char c) const override { return m2order::IsSeparator(c); }
+
+  std::size_t RootLength(std::string_view path) const override { return m2order::RootLength(path); }
+
+  std::string SpellRoot(std::string_view root) const override {
+    std::string spelt(root);
+    // The "\\?\" forms as plain paths, which make and ninja read.
+    if (spelt.starts_with("\\\\?\\UNC\\")) {
+      spelt = "\\\\" + spelt.substr(8);
+    } else if (spelt.starts_with("\\\\?\\")) {
+      spelt = spelt.substr(4);
+    }
+    std::replace(spelt.begin(), spelt.end(), '\\', '/');
+    return spelt;
+  }
+
+  PathKind KindOf(const std::string& path) override {
+    const DWORD attributes = ::GetFileAttributesW(ApiPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kAbsent;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return PathKind::kOther;
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? PathKind::kLinkedDirectory
+                                                            : PathKind::kDirectory;
+  }
+
+  bool RealPath(const std::string& path, std::string* real) override;
+};
+
+bool Win32PathKinds::RealPath(const std::string& path, std::string* real) {
+  const HANDLE handle = ::CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const std::wstring final = FinalPath(handle);
+  ::CloseHandle(handle);
+  if (final.empty()) return false;
+  *real = WideToUtf8(final);
+  return true;
 }
 
-bool Win32FileSystem::Platform::ListDirectory(const std::string& directory,
-                                              PathResolver::Entries& entries, int* error) {
+// Lists directories with FindFirstFileExW and FindNextFileW, and asks for
+// an entry with GetFileAttributesW (which, unlike the listings, takes every
+// letter the system folds as equal).
+class Win32System final : public ResolvingFileSystem::System {
+ public:
+  std::size_t RootLength(std::string_view path) const override { return m2order::RootLength(path); }
+
+  std::string SpellRoot(std::string_view root) const override {
+    std::string spelt(root);
+    std::replace(spelt.begin(), spelt.end(), '/', '\\');
+    // "\\server\share" is a root that a component follows after a separator.
+    if (spelt.starts_with("\\\\") && spelt.back() != '\\') spelt.push_back('\\');
+    return spelt;
+  }
+
+  bool ListDirectory(const std::string& directory, PathResolver::Entries& entries,
+                     int* error) override;
+
+  bool HasEntry(const std::string& path) override {
+    return ::GetFileAttributesW(ApiPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  char Separator() const override { return '\\'; }
+
+  std::unique_ptr<ByteSource> OpenRegularFile(const std::string& path, int* error) override {
+    const HANDLE handle = OpenRegular(path, GENERIC_READ, error);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<HandleSource>(handle);
+  }
+
+  bool IsRegularFile(const std::string& path) override {
+    int ignored;
+    const HANDLE handle = OpenRegular(path, FILE_READ_ATTRIBUTES, &ignored);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    ::CloseHandle(handle);
+    return true;
+  }
+
+  bool IsDirectory(const std::string& path, Resolution::Last last) override {
+    // The system would find a directory whose name differs in letters
+    // beyond ASCII, which the listings say is not there.
+    if (last == Resolution::Last::kAbsent) return false;
+    const DWORD attributes = ::GetFileAttributesW(ApiPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
+  DependencyPaths::Platform& PathKinds() override { return pathKinds_; }
+
+  bool IdentifyFile(std::string_view path, FileId* id) override;
+
+  int WriteOutputs(std::span<const Output> outputs, std::size_t* failed) override {
+    return WriteOutputsInTurn<PreparedOutput, HeldInterrupts>(
+        outputs, failed,
+        [](PreparedOutput& prepared, const Output& output) { return prepared.Prepare(output); });
+  }
+
+ private:
+  Win32PathKinds pathKinds_;
+};
+
+bool Win32System::ListDirectory(const std::string& directory, PathResolver::Entries& entries,
+                                int* error) {
   *error = 0;
   const bool separated = directory.back() == '\\' || IsBareDrive(directory);
   WIN32_FIND_DATAW found;
@@ -352,42 +438,12 @@ bool Win32FileSystem::Platform::ListDirectory(const std::string& directory,
   return *error == 0;
 }
 
-bool Win32FileSystem::Platform::HasEntry(const std::string& path) {
-  return ::GetFileAttributesW(ApiPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-Win32FileSystem::Win32FileSystem() = default;
-Win32FileSystem::~Win32FileSystem() = default;
-
-std::string Win32FileSystem::Resolve(std::string_view path) {
-  std::string storage;
-  return std::string(PathResolver::DirectoryOf(resolver_.Resolve(PathToUtf8(path, &storage)).path));
-}
-
-bool Win32FileSystem::IsDirectory(std::string_view path) {
-  std::string storage;
-  const Resolution& resolved = resolver_.Resolve(PathToUtf8(path, &storage));
-  // The system would find a directory whose name differs in letters beyond
-  // ASCII, which the listings say is not there.
-  if (resolved.last == Resolution::Last::kAbsent) return false;
-  const DWORD attributes =
-      ::GetFileAttributesW(ApiPath(PathResolver::DirectoryOf(resolved.path)).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-int Win32FileSystem::WriteOutputs(std::span<const Output> outputs, std::size_t* failed) {
-  return WriteOutputsInTurn<PreparedOutput, HeldInterrupts>(
-      outputs, failed,
-      [](PreparedOutput& prepared, const Output& output) { return prepared.Prepare(output); });
-}
-
-bool Win32FileSystem::IdentifyFile(std::string_view path, FileId* id) {
+bool Win32System::IdentifyFile(std::string_view path, FileId* id) {
   if (IdentifyExisting(ApiPath(path), id)) return true;
   // Not there: its directory, and its name in it.
-  const auto separator =
-      std::find_if(path.rbegin(), path.rend(), [](char c) { return IsSeparator(c); }).base();
+  const auto separator = std::find_if(path.rbegin(), path.rend(), IsSeparator).base();
   const std::size_t split =
-      std::max(static_cast<std::size_t>(separator - path.begin()), platform_.RootLength(path));
+      std::max(static_cast<std::size_t>(separator - path.begin()), RootLength(path));
   const std::string_view directory = path.substr(0, split);
   if (split == path.size() ||
       !IdentifyExisting(ApiPath(directory.empty() ? std::string_view(".") : directory), id)) {
@@ -397,84 +453,9 @@ bool Win32FileSystem::IdentifyFile(std::string_view path, FileId* id) {
   return true;
 }
 
-std::string Win32FileSystem::DependencyPath(std::string_view path) {
-  std::string storage;
-  return dependencyPaths_.Of(PathToUtf8(path, &storage));
-}
+}  // namespace
 
-std::string Win32FileSystem::PathKinds::SpellRoot(std::string_view root) const {
-  std::string spelt(root);
-  // The "\\?\" forms as plain paths, which make and ninja read.
-  if (spelt.starts_with("\\\\?\\UNC\\")) {
-    spelt = "\\\\" + spelt.substr(8);
-  } else if (spelt.starts_with("\\\\?\\")) {
-    spelt = spelt.substr(4);
-  }
-  std::replace(spelt.begin(), spelt.end(), '\\', '/');
-  return spelt;
-}
-
-PathKind Win32FileSystem::PathKinds::KindOf(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(ApiPath(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kAbsent;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return PathKind::kOther;
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? PathKind::kLinkedDirectory
-                                                          : PathKind::kDirectory;
-}
-
-bool Win32FileSystem::PathKinds::RealPath(const std::string& path, std::string* real) {
-  const HANDLE handle = ::CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  const std::wstring final = FinalPath(handle);
-  ::CloseHandle(handle);
-  if (final.empty()) return false;
-  *real = WideToUtf8(final);
-  return true;
-}
-
-std::unique_ptr<ByteSource> Win32FileSystem::OpenFile(std::string_view path, FileError* error) {
-  error->code = 0;
-  std::string storage;
-  const Resolution& resolved = resolver_.Resolve(PathToUtf8(path, &storage));
-  if (resolved.listError != 0) {
-    *error = ListingFailure(resolved);
-    return nullptr;
-  }
-  // An empty resolution is the current directory.
-  if (resolved.path.empty() || resolved.last == Resolution::Last::kAbsent ||
-      resolved.last == Resolution::Last::kNotRegular) {
-    return nullptr;
-  }
-  const HANDLE handle = OpenRegular(resolved.path, GENERIC_READ, &error->code);
-  if (handle == INVALID_HANDLE_VALUE) {
-    if (error->code != 0) error->path = resolved.path;
-    return nullptr;
-  }
-  return std::make_unique<HandleSource>(handle);
-}
-
-bool Win32FileSystem::SearchDirectory(std::string_view directory, std::string_view fileName,
-                                      std::string* path, FileError* error) {
-  error->code = 0;
-  std::string directoryStorage;
-  std::string fileNameStorage;
-  const Resolution* resolved = resolver_.ResolveIn(PathToUtf8(directory, &directoryStorage),
-                                                   PathToUtf8(fileName, &fileNameStorage));
-  if (resolved == nullptr) return false;
-  if (resolved->listError != 0) {
-    *error = ListingFailure(*resolved);
-    return false;
-  }
-  // Entries listed as regular files are taken as such, as the listings are
-  // taken to stay true for the run.
-  const bool regular =
-      resolved->last == Resolution::Last::kRegular ||
-      (resolved->last == Resolution::Last::kAskSystem && IsRegularFile(resolved->path));
-  if (!regular) return false;
-  *path = resolved->path;
-  return true;
-}
+Win32FileSystem::Win32FileSystem()
+    : ResolvingFileSystem(std::make_unique<Win32System>(), &PathToUtf8) {}
 
 }  // namespace m2order

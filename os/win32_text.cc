@@ -5,12 +5,11 @@
 
 #include <cstddef>
 
+#include "os/separators.h"
 #include "text/utf8.h"
 
 namespace m2order {
 namespace {
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool IsUtf8(std::string_view text) {
   std::size_t pos = 0;

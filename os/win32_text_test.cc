@@ -6,23 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_support.h"
 #include "tests/win32_test_support.h"
 
 namespace m2order {
 namespace {
 
+using test::Hex;
 using test::InOemCodePage;
-
-// Bytes as hex, so that a failure shows them.
-std::string Hex(std::string_view bytes) {
-  std::string hex;
-  for (const char c : bytes) {
-    hex += "0123456789ABCDEF"[static_cast<unsigned char>(c) >> 4];
-    hex += "0123456789ABCDEF"[static_cast<unsigned char>(c) & 0xF];
-    hex += ' ';
-  }
-  return hex;
-}
 
 TEST(Win32TextTest, ConvertsBothWaysExactly) {
   struct Case {

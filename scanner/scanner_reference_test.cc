@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scanner/scanner.h"
+#include "testing/memory_source.h"
 #include "tests/reference_scanner.h"
 #include "tests/test_support.h"
 
@@ -22,7 +23,7 @@ namespace {
 template <typename AnyScanner>
 std::string Rendered(AnyScanner& scanner, const std::string& source, std::size_t limit,
                      std::size_t chunk, std::size_t failAt) {
-  test::StringSource bytes(source, chunk, failAt);
+  test::MemorySource bytes(source, chunk, failAt);
   scanner.Start(bytes);
   std::string rendered;
   for (Token token = scanner.Next(limit); !token.AtEnd(); token = scanner.Next(limit)) {

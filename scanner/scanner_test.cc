@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/memory_source.h"
 #include "tests/scan.h"
 
 namespace m2order {
@@ -23,19 +24,7 @@ struct Case {
 };
 
 std::string Shown(const std::string& s) {
-  std::string shown;
-  for (const char c : s) {
-    if (c == '\n') {
-      shown += "\\n";
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      constexpr char kHex[] = "0123456789abcdef";
-      shown += "\\x";
-      shown += kHex[static_cast<unsigned char>(c) >> 4];
-      shown += kHex[static_cast<unsigned char>(c) & 0xf];
-    } else {
-      shown += c;
-    }
-  }
+  const std::string shown = test::Escaped(s);
   return shown.size() > 80 ? shown.substr(0, 80) + "..." : shown;
 }
 
@@ -45,7 +34,7 @@ std::string Shown(const std::string& s) {
 // N"). Line numbers are shown less `lineOffset`.
 std::string ScanAndStop(Scanner& scanner, const std::string& source, std::size_t chunk,
                         std::size_t failAt = std::string::npos, std::uint32_t lineOffset = 0) {
-  test::StringSource bytes(source, chunk, failAt);
+  test::MemorySource bytes(source, chunk, failAt);
   scanner.Start(bytes);
   std::string rendered = test::Tokens(scanner);
   switch (scanner.stop()) {
@@ -340,7 +329,7 @@ TEST(ScannerTest, IdentifierCutAtLimit) {
 }
 
 TEST(ScannerTest, EndOfTextRepeats) {
-  test::StringSource bytes("A");
+  test::MemorySource bytes("A", 7);
   Scanner scanner;
   scanner.Start(bytes);
   EXPECT_TRUE(scanner.Next().isIdentifier);
@@ -369,7 +358,7 @@ TEST(ScannerTest, TellsWhyItStopped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source.substr(0, 10));
-    test::StringSource bytes(c.source, 7, c.failAt);
+    test::MemorySource bytes(c.source, 7, c.failAt);
     Scanner scanner;
     scanner.Start(bytes);
     while (!scanner.Next().AtEnd()) {
@@ -413,7 +402,7 @@ TEST(ScannerTest, PassToStopsRightAfterTheNextTokenOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Shown(c.source));
-    test::StringSource bytes(c.source, 3);
+    test::MemorySource bytes(c.source, 3);
     Scanner scanner;
     scanner.Start(bytes);
     EXPECT_EQ(scanner.PassTo(';'), c.passed);
@@ -422,8 +411,8 @@ TEST(ScannerTest, PassToStopsRightAfterTheNextTokenOnly) {
 }
 
 TEST(ScannerTest, StartsAfreshOnEachSource) {
-  test::StringSource first("(* open comment\n<* IF x *> A");
-  test::StringSource second("B");
+  test::MemorySource first("(* open comment\n<* IF x *> A", 7);
+  test::MemorySource second("B", 7);
   Scanner scanner;
   scanner.Start(first);
   EXPECT_TRUE(scanner.Next().AtEnd());

@@ -3,10 +3,10 @@
 #ifndef M2ORDER_TESTS_SCAN_H_
 #define M2ORDER_TESTS_SCAN_H_
 
-#include <cstdio>
 #include <string>
 
 #include "scanner/scanner.h"
+#include "testing/memory_source.h"
 #include "tests/test_support.h"
 
 namespace m2order::test {
@@ -24,9 +24,8 @@ inline std::string Tokens(Scanner& scanner, std::size_t limit = 512) {
       rendered += "[" + std::string(text) + "]";
     } else {
       const auto c = static_cast<unsigned char>(text[0]);
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      rendered += "<" + (c < 0x20 || c >= 0x7F ? std::string(hex) : std::string(text)) + ">";
+      rendered +=
+          "<" + (c < 0x20 || c >= 0x7F ? Escaped(text.substr(0, 1)) : std::string(text)) + ">";
     }
   }
 }
@@ -34,7 +33,7 @@ inline std::string Tokens(Scanner& scanner, std::size_t limit = 512) {
 // The tokens of `source`, handed to the scanner in reads of `chunk` bytes,
 // rendered as by Tokens.
 inline std::string Scan(const std::string& source, std::size_t limit = 512, std::size_t chunk = 7) {
-  StringSource bytes(source, chunk);
+  MemorySource bytes(source, chunk);
   Scanner scanner;
   scanner.Start(bytes);
   return Tokens(scanner, limit);

@@ -307,9 +307,9 @@ std::string Hex(std::string_view text) {
   return hex;
 }
 
-std::string Quoted(std::string_view text) {
+std::string Escaped(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "\"";
+  std::string out;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x20 && byte < 0x7F) {
@@ -320,20 +320,10 @@ std::string Quoted(std::string_view text) {
       out += kHex[byte & 0xF];
     }
   }
-  return out + "\"";
+  return out;
 }
 
-long StringSource::Read(char* buffer, std::size_t capacity, int* error) {
-  if (pos_ >= failAt_) {
-    *error = EIO;
-    return -1;
-  }
-  std::size_t n = std::min({capacity, chunk_, data_.size() - pos_});
-  if (failAt_ != std::string::npos) n = std::min(n, failAt_ - pos_);
-  std::memcpy(buffer, data_.data() + pos_, n);
-  pos_ += n;
-  return static_cast<long>(n);
-}
+std::string Quoted(std::string_view text) { return "\"" + Escaped(text) + "\""; }
 
 long EndlessSource::Read(char* buffer, std::size_t capacity, int*) {
   std::memset(buffer, byte_, capacity);

@@ -113,8 +113,11 @@ std::string IndentedBlock(const std::string& text, std::string_view firstLine);
 // Joins `lines`, each followed by CR LF: the tool's expected output.
 std::string Lines(const std::vector<std::string>& lines);
 
-// `text` in double quotes, with bytes outside printable ASCII shown as \xHH
-// so that NUL and high bytes are visible in failure messages.
+// `text` with bytes outside printable ASCII shown as \xHH, so that NUL and
+// high bytes are visible in failure messages.
+std::string Escaped(std::string_view text);
+
+// Escaped(text) in double quotes.
 std::string Quoted(std::string_view text);
 
 // `text` in hex, two lower-case digits a byte.
@@ -122,22 +125,6 @@ std::string Hex(std::string_view text);
 
 // `path` with "/" as the system writes it in messages: "\" on Windows.
 std::string NativePath(std::string path);
-
-// A byte source over a string, handed out in chunks of `chunk` bytes, that
-// fails with EIO once `failAt` bytes have been delivered (never by default).
-class StringSource : public ByteSource {
- public:
-  explicit StringSource(std::string data, std::size_t chunk = 7,
-                        std::size_t failAt = std::string::npos)
-      : data_(std::move(data)), chunk_(chunk), failAt_(failAt) {}
-  long Read(char* buffer, std::size_t capacity, int* error) override;
-
- private:
-  std::string data_;
-  std::size_t chunk_;
-  std::size_t failAt_;
-  std::size_t pos_ = 0;
-};
 
 // An input that never ends, as a device can be: `byte` again and again,
 // as much as each read asks for.
