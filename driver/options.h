@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os/separators.h"
+
 namespace m2order {
 
 // What the result looks like.
@@ -46,9 +48,6 @@ struct Options {
 // one it does not take, or the options do not go together: two output
 // formats, or an option without the one it goes with.
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error);
-
-// What separates the program's folder from its name, on every system.
-inline constexpr std::string_view kSeparators = "/\\";
 
 // The words that name the program, read as one text: each followed by one
 // blank, the blanks at both ends gone.
