@@ -57,6 +57,13 @@ inline std::uint64_t FoldWord(std::uint64_t word) {
   return word | (upper >> 2);  // 0x80 >> 2 is the bit that makes 'A' 'a'
 }
 
+// `c` folded as FoldWord folds each byte of a word: an ASCII capital made
+// lower case, every other byte as it is.
+constexpr unsigned char FoldByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+}
+
 // True when `a` and `b` are equal with the ASCII letters of both folded.
 inline bool FoldedEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -92,7 +92,7 @@ std::size_t FindShort(std::string_view name, std::size_t from, std::string_view 
     const unsigned char c = FoldedForMatch(head[i]);
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
     masks[c * words + i / 64] |= bit;
-    if (c >= 'A' && c <= 'Z') masks[(c + ('a' - 'A')) * words + i / 64] |= bit;
+    if (c >= 'a' && c <= 'z') masks[(c - ('a' - 'A')) * words + i / 64] |= bit;
   }
 
   // matched, bit i of word w: head bytes 0 to 64w + i match the name bytes

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/words.h"
+
 namespace m2order {
 
 // True when `name` matches `pattern`: "*" in the pattern stands for any run
@@ -22,12 +24,9 @@ namespace m2order {
 // place where the first 512 match.
 bool WildcardMatch(std::string_view name, std::string_view pattern);
 
-// A byte as WildcardMatch compares it: the letters a-z folded onto A-Z,
-// every other byte as it is.
-constexpr unsigned char FoldedForMatch(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
-}
+// A byte as WildcardMatch compares it: with its letter case folded as
+// every name of the tool's is (text/words.h).
+constexpr unsigned char FoldedForMatch(char c) { return FoldByte(c); }
 
 // 0xFF for each byte of `word` other than "?", 0 for each "?": which bytes
 // of eight pattern bytes compare with a name's.
