@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/options.h"
 #include "driver/program.h"
 #include "fuzz/checks.h"
 #include "os/posix_file_system.h"
