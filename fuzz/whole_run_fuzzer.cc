@@ -131,7 +131,11 @@ void CheckResult(const std::vector<std::string>& words, int status, std::string_
     return;
   }
   if (start.empty()) {
-    Check(status == kExitUsage && out.empty() && errors.size() == 3);
+    // The message and the two usage lines, with a hint between them when
+    // the words name a folder.
+    const bool folderHint =
+        errors.size() == 4 && errors[1].find(" is a folder: ") != std::string::npos;
+    Check(status == kExitUsage && out.empty() && (errors.size() == 3 || folderHint));
     return;
   }
   // A failure is told by a message that is no warning; a run that fails
