@@ -127,29 +127,6 @@ TraversalWants WantsOf(const Options& options) {
           .definitions = options.definitions};
 }
 
-// Appends to *text the result in the form `options` ask for. Returns false,
-// and reports why, when there is none to give.
-bool FormatResult(const Options& options, const Traversal& traversal, const RunFacts& facts,
-                  FileSystem& fileSystem, RunAccount& account, std::string* text) {
-  const std::string_view lineEnd = options.lfLineEnds ? "\n" : "\r\n";
-  switch (options.format) {
-    case OutputFormat::kOrder:
-    case OutputFormat::kPaths:
-      *text += FormatOrder(traversal, options.format == OutputFormat::kPaths, lineEnd);
-      return true;
-    case OutputFormat::kDot:
-      *text +=
-          FormatDot(traversal, {.reduce = options.reduce, .noMissing = options.noMissing}, lineEnd);
-      return true;
-    case OutputFormat::kJson:
-      *text += FormatJson(traversal, facts, fileSystem, lineEnd);
-      return true;
-    case OutputFormat::kWhy:
-      return FormatWhy(traversal, options.whyModule, lineEnd, text, account);
-  }
-  return false;
-}
-
 // One run of the tool: its steps, in the order Main takes them, and what
 // each hands on to the next.
 class Run {
@@ -210,21 +187,42 @@ class Run {
       HintAtFolder(options_.words, fileSystem_, errors_);
       HintAtOptionsAfterTheName(options_.words, errors_);
     }
-    if (tableFullLine) text->append(kTableFullMessage).append(options_.lfLineEnds ? "\n" : "\r\n");
-    const std::string folder = fileSystem_.Resolve(base());
-    const RunFacts facts = {.program = name_,
-                            .folder = folder,
-                            .redirectionFile = redirectionFile_,
-                            .redirectionFileAbsent = loaded_.absent,
-                            .redirections = redirections_,
-                            .warnings = errors_.warnings()};
-    if (end == TraversalEnd::kDone &&
-        FormatResult(options_, traversal, facts, fileSystem_, account, text)) {
-      return true;
-    }
+    if (tableFullLine) text->append(kTableFullMessage).append(lineEnd());
+    if (end == TraversalEnd::kDone && AppendResult(traversal, account, text)) return true;
     if (tableFullLine) WarnTableFull();
     return false;
   }
+
+  // Appends to *text the result in the form the options ask for. Returns
+  // false, and reports why, when there is none to give.
+  bool AppendResult(const Traversal& traversal, RunAccount& account, std::string* text) {
+    switch (options_.format) {
+      case OutputFormat::kOrder:
+      case OutputFormat::kPaths:
+        *text += FormatOrder(traversal, options_.format == OutputFormat::kPaths, lineEnd());
+        return true;
+      case OutputFormat::kDot:
+        *text += FormatDot(traversal, {.reduce = options_.reduce, .noMissing = options_.noMissing},
+                           lineEnd());
+        return true;
+      case OutputFormat::kJson: {
+        const std::string folder = fileSystem_.Resolve(base());
+        const RunFacts facts = {.program = name_,
+                                .folder = folder,
+                                .redirectionFile = redirectionFile_,
+                                .redirectionFileAbsent = loaded_.absent,
+                                .redirections = redirections_,
+                                .warnings = errors_.warnings()};
+        *text += FormatJson(traversal, facts, fileSystem_, lineEnd());
+        return true;
+      }
+      case OutputFormat::kWhy:
+        return FormatWhy(traversal, options_.whyModule, lineEnd(), text, account);
+    }
+    return false;
+  }
+
+  std::string_view lineEnd() const { return options_.lfLineEnds ? "\n" : "\r\n"; }
 
   void WarnTableFull() { errors_.Report("warning: " + std::string(kTableFullMessage)); }
 
