@@ -129,11 +129,12 @@ void RunAccount::SourceLookedUp(const ModuleTable& modules, ModuleIndex module) 
   const bool isProgram = entry.importedBy == kNoModule;
   const bool found = !entry.sourcePath.empty();
   if (verbose_) {
-    errors_.Report(isProgram ? entry.name + ", the program"
-                             : entry.name + ", imported by " + modules[entry.importedBy].name);
+    errors_.Report(isProgram
+                       ? Concat({entry.name, ", the program"})
+                       : Concat({entry.name, ", imported by ", modules[entry.importedBy].name}));
     TellSearch(entry);
   } else if (isProgram && !found) {
-    errors_.Report("no source found for " + entry.name);
+    errors_.Report(Concat({"no source found for ", entry.name}));
     TellSearch(entry);
   }
   // The line meant for it may be one that was not read, or not as written.
@@ -144,17 +145,17 @@ void RunAccount::SourceLookedUp(const ModuleTable& modules, ModuleIndex module) 
 
 void RunAccount::DefinitionLookedUp(const ModuleEntry& module, const SearchTrace& trace) {
   if (!verbose_) return;
-  TellSearch(module.name + std::string(kDefinitionExtension), trace, module.definitionPath,
+  TellSearch(Concat({module.name, kDefinitionExtension}), trace, module.definitionPath,
              "no definition module");
 }
 
 void RunAccount::TellSearch(const ModuleEntry& module) {
-  TellSearch(module.name + std::string(kSourceExtension), module.search, module.sourcePath,
+  TellSearch(Concat({module.name, kSourceExtension}), module.search, module.sourcePath,
              "not found");
 }
 
 void RunAccount::TellSearch(std::string_view fileName, const SearchTrace& trace,
-                            const std::string& found, std::string_view missing) {
+                            std::string_view found, std::string_view missing) {
   const auto tell = [this](const std::string& line) { errors_.Report("  " + line); };
   const std::string file(fileName);
   if (trace.fileNameTooLong) {
@@ -181,7 +182,7 @@ void RunAccount::TellSearch(std::string_view fileName, const SearchTrace& trace,
         tell("not searched: " + directory.substr(0, 40) + "... has " + std::to_string(kNameLimit) +
              " characters or more");
       } else if (!found.empty() && i + 1 == trace.directoriesAsked) {
-        tell("found " + found);
+        tell(Concat({"found ", found}));
       } else {
         tell("not in " + fileSystem_.Resolve(directory));
       }
@@ -190,19 +191,18 @@ void RunAccount::TellSearch(std::string_view fileName, const SearchTrace& trace,
   if (found.empty()) tell(std::string(missing));
 }
 
-void RunAccount::ImportsRead(const std::string& path, const Scanner& scanner,
-                             const StrayEnd& stray) {
+void RunAccount::ImportsRead(std::string_view path, const Scanner& scanner, const StrayEnd& stray) {
   if (scanner.stop() == ScanStop::kLineTooLong) {
-    errors_.Report("warning: " + path + ": line " + std::to_string(scanner.stopLine()) + " has " +
-                   std::to_string(kSourceLineLimit) +
-                   " characters or more; the imports after it are not read");
+    errors_.Report(Concat({"warning: ", path, ": line ", std::to_string(scanner.stopLine()),
+                           " has ", std::to_string(kSourceLineLimit),
+                           " characters or more; the imports after it are not read"}));
   } else {
     TellUnclosed(path, scanner);
   }
   TellStray(path, stray);
 }
 
-void RunAccount::TellUnclosed(const std::string& path, const Scanner& scanner) {
+void RunAccount::TellUnclosed(std::string_view path, const Scanner& scanner) {
   const char* what = nullptr;
   switch (scanner.unclosed()) {
     case Unclosed::kNone:
@@ -217,15 +217,16 @@ void RunAccount::TellUnclosed(const std::string& path, const Scanner& scanner) {
       what = "conditional section";
       break;
   }
-  errors_.Report("warning: " + path + ":" + std::to_string(scanner.unclosedLine()) + ": the " +
-                 what + " opened here runs to the end of the file; imports after it are not read");
+  errors_.Report(
+      Concat({"warning: ", path, ":", std::to_string(scanner.unclosedLine()), ": the ", what,
+              " opened here runs to the end of the file; imports after it are not read"}));
 }
 
-void RunAccount::TellStray(const std::string& path, const StrayEnd& stray) {
+void RunAccount::TellStray(std::string_view path, const StrayEnd& stray) {
   if (stray.found.empty()) return;
-  std::string message = "warning: " + path + ":" + std::to_string(stray.line) +
-                        ": the imports end at '" + Printable(stray.found) +
-                        "' here; the rest of the import section is not read";
+  std::string message =
+      Concat({"warning: ", path, ":", std::to_string(stray.line), ": the imports end at '",
+              Printable(stray.found), "' here; the rest of the import section is not read"});
   if (stray.aliasForm) message += "; --aliases reads 'IMPORT a := M' as an import of M";
   errors_.Report(message);
 }
@@ -233,15 +234,14 @@ void RunAccount::TellStray(const std::string& path, const StrayEnd& stray) {
 void RunAccount::CycleClosed(const ModuleTable& modules, std::span<const ModuleIndex> cycle) {
   if (!verbose_) return;
   std::string names;
-  for (const ModuleIndex module : cycle) names += modules[module].name + " -> ";
-  errors_.Report("import cycle: " + names + modules[cycle.front()].name +
-                 "; the order among these modules is the order they are reached in");
+  for (const ModuleIndex module : cycle) names.append(modules[module].name).append(" -> ");
+  errors_.Report(Concat({"import cycle: ", names, modules[cycle.front()].name,
+                         "; the order among these modules is the order they are reached in"}));
 }
 
-void RunAccount::TableFull(std::string_view name, const std::string& path) {
-  errors_.Report("warning: more than " + std::to_string(kOverflowSlot) +
-                 " modules: " + std::string(name) + ", imported by " + path +
-                 ", and every module met after it are left out");
+void RunAccount::TableFull(std::string_view name, std::string_view path) {
+  errors_.Report(Concat({"warning: more than ", std::to_string(kOverflowSlot), " modules: ", name,
+                         ", imported by ", path, ", and every module met after it are left out"}));
 }
 
 void RunAccount::Failed(const FileError& error) {
@@ -249,8 +249,8 @@ void RunAccount::Failed(const FileError& error) {
   errors_.Report(error.path + ": " + ErrorText(error.code));
 }
 
-void RunAccount::NoLongerAFile(const std::string& path) {
-  errors_.Report(path + ": no longer a readable file");
+void RunAccount::NoLongerAFile(std::string_view path) {
+  errors_.Report(Concat({path, ": no longer a readable file"}));
 }
 
 }  // namespace m2order

@@ -37,21 +37,21 @@ class RunAccount final : public TraversalReport {
 
   void SourceLookedUp(const ModuleTable& modules, ModuleIndex module) override;
   void DefinitionLookedUp(const ModuleEntry& module, const SearchTrace& trace) override;
-  void ImportsRead(const std::string& path, const Scanner& scanner, const StrayEnd& stray) override;
+  void ImportsRead(std::string_view path, const Scanner& scanner, const StrayEnd& stray) override;
   void CycleClosed(const ModuleTable& modules, std::span<const ModuleIndex> cycle) override;
-  void TableFull(std::string_view name, const std::string& path) override;
+  void TableFull(std::string_view name, std::string_view path) override;
   void Failed(const FileError& error) override;
-  void NoLongerAFile(const std::string& path) override;
+  void NoLongerAFile(std::string_view path) override;
 
  private:
   void WarnOfShortReading();
   void TellWhatWasRead(std::string_view base);
   // Writes what a look-up for `fileName` did, each line indented; `found`
   // is the file found, `missing` the last line when none was.
-  void TellSearch(std::string_view fileName, const SearchTrace& trace, const std::string& found,
+  void TellSearch(std::string_view fileName, const SearchTrace& trace, std::string_view found,
                   std::string_view missing);
-  void TellUnclosed(const std::string& path, const Scanner& scanner);
-  void TellStray(const std::string& path, const StrayEnd& stray);
+  void TellUnclosed(std::string_view path, const Scanner& scanner);
+  void TellStray(std::string_view path, const StrayEnd& stray);
 
   const RedirectionTable& redirections_;
   const LoadResult& loaded_;

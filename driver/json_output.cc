@@ -7,6 +7,7 @@
 #include "driver/graph.h"
 #include "location/source_lookup.h"
 #include "text/json_writer.h"
+#include "text/text.h"
 
 namespace m2order {
 namespace {
@@ -122,7 +123,7 @@ void Missing(JsonWriter& json, const Traversal& traversal, const RunFacts& facts
     json.BeginObject();
     json.Field("name", entry.name);
     ImportedBy(json, modules, module);
-    json.Field("fileName", entry.name + std::string(kSourceExtension));
+    json.Field("fileName", Concat({entry.name, kSourceExtension}));
     json.Key("reason");
     json.String(Reason(search, facts.redirections));
     RedirectionLine(json, "redirectionLine", search, facts.redirections);

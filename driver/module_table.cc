@@ -25,7 +25,7 @@ ModuleIndex ModuleTable::FindOrAdd(std::string_view name) {
   }
   if (entries_.size() == kOverflowSlot) return kOverflowSlot;
   const auto slot = static_cast<ModuleIndex>(entries_.size());
-  entries_.emplace_back().name = name;
+  entries_.emplace_back().name = texts_.Store(name);
   byName_[place] = {static_cast<std::uint16_t>(slot + 1), hashBits};
   return slot;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "location/source_lookup.h"
+#include "text/arena.h"
 #include "text/text.h"
 
 namespace m2order {
@@ -23,10 +24,12 @@ inline constexpr ModuleIndex kOverflowSlot = kModuleSlots - 1;
 // Stands for "no module" where a ModuleIndex is expected.
 inline constexpr ModuleIndex kNoModule = kModuleSlots;
 
+// Its texts are kept by the table (ModuleTable::Keep).
 struct ModuleEntry {
-  std::string name;            // as met: the program's from the command line, others as imported
-  std::string sourcePath;      // set when the module's source is found
-  std::string definitionPath;  // set when definition modules are read and the module's is found
+  std::string_view name;        // as met: the program's from the command line, others as imported
+  std::string_view sourcePath;  // set when the module's source is found
+  std::string_view
+      definitionPath;  // set when definition modules are read and the module's is found
   // The module whose import the traversal first reached it by, and the line
   // of that import in its source (or in its definition module); kNoModule
   // for the program.
@@ -50,6 +53,10 @@ class ModuleTable {
   // name maps to kOverflowSlot, whose name stays empty.
   ModuleIndex FindOrAdd(std::string_view name);
 
+  // A copy of `text` that lasts as long as the table: for the paths of
+  // entries.
+  std::string_view Keep(std::string_view text) { return texts_.Store(text); }
+
   // Slots 0 to moduleCount()-1 hold the names met, in the order met.
   std::uint32_t moduleCount() const { return static_cast<std::uint32_t>(entries_.size()); }
   // REQUIRES: module < moduleCount() or module == kOverflowSlot.
@@ -68,6 +75,7 @@ class ModuleTable {
     std::uint16_t hashBits;
   };
 
+  TextArena texts_;  // the names and paths of the entries
   std::vector<ModuleEntry> entries_;
   ModuleEntry overflow_;
   // Every stored slot by a hash of its name, with open addressing and linear probing.
@@ -75,13 +83,13 @@ class ModuleTable {
 };
 
 // The file of `importer` that an import stands in.
-inline const std::string& ImportFile(const ModuleEntry& importer, bool inDefinition) {
+inline std::string_view ImportFile(const ModuleEntry& importer, bool inDefinition) {
   return inDefinition ? importer.definitionPath : importer.sourcePath;
 }
 
 // The file that holds the import the traversal reached `module` by.
 // REQUIRES: modules[module].importedBy != kNoModule.
-inline const std::string& ImportingFile(const ModuleTable& modules, ModuleIndex module) {
+inline std::string_view ImportingFile(const ModuleTable& modules, ModuleIndex module) {
   const ModuleEntry& entry = modules[module];
   return ImportFile(modules[entry.importedBy], entry.importInDefinition);
 }

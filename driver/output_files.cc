@@ -22,8 +22,8 @@ std::vector<std::string> InputsOf(const Traversal& traversal, const LoadResult& 
   if (!loaded.absent) inputs.push_back(redirectionFile);
   for (const ModuleIndex module : traversal.order()) {
     const ModuleEntry& entry = traversal.modules()[module];
-    inputs.push_back(entry.sourcePath);
-    if (!entry.definitionPath.empty()) inputs.push_back(entry.definitionPath);
+    inputs.emplace_back(entry.sourcePath);
+    if (!entry.definitionPath.empty()) inputs.emplace_back(entry.definitionPath);
   }
   return inputs;
 }

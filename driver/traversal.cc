@@ -30,8 +30,9 @@ Traversal::Found Traversal::LookUp(ModuleIndex module) {
   entry.visited = true;
   FileError error;
   const bool found =
-      FindSource(redirections_, fileSystem_, entry.name, &entry.sourcePath, &error, &entry.search);
+      FindSource(redirections_, fileSystem_, entry.name, &path_, &error, &entry.search);
   if (Failed(error)) return Found::kFailed;
+  entry.sourcePath = modules_.Keep(path_);
   NoteSearchedInVain(entry.search, found);
   report_.SourceLookedUp(modules_, module);
   if (!found) return Found::kNo;
@@ -43,9 +44,9 @@ bool Traversal::LookUpDefinition(ModuleIndex module) {
   ModuleEntry& entry = modules_[module];
   SearchTrace trace;
   FileError error;
-  const bool found =
-      FindDefinition(redirections_, fileSystem_, entry.name, &entry.definitionPath, &error, &trace);
+  const bool found = FindDefinition(redirections_, fileSystem_, entry.name, &path_, &error, &trace);
   if (Failed(error)) return false;
+  entry.definitionPath = modules_.Keep(path_);
   NoteSearchedInVain(trace, found);
   report_.DefinitionLookedUp(entry, trace);
   return true;
@@ -140,7 +141,7 @@ bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleImport>* imp
   return true;
 }
 
-bool Traversal::ReadImportsIn(ModuleIndex module, const std::string& path, bool isDefinition,
+bool Traversal::ReadImportsIn(ModuleIndex module, std::string_view path, bool isDefinition,
                               std::vector<ModuleImport>* imports) {
   FileError openError;
   std::unique_ptr<ByteSource> file = fileSystem_.OpenFile(path, &openError);
@@ -152,14 +153,14 @@ bool Traversal::ReadImportsIn(ModuleIndex module, const std::string& path, bool 
   ReadImports(scanner_, *file, wants_.forms, &names_, &stray);
   EnterImports(module, path, isDefinition, imports);
   if (scanner_.stop() == ScanStop::kReadError) {
-    report_.Failed({scanner_.readError(), path});
+    report_.Failed({scanner_.readError(), std::string(path)});
     return false;
   }
   report_.ImportsRead(path, scanner_, stray);
   return true;
 }
 
-void Traversal::EnterImports(ModuleIndex module, const std::string& path, bool isDefinition,
+void Traversal::EnterImports(ModuleIndex module, std::string_view path, bool isDefinition,
                              std::vector<ModuleImport>* imports) {
   for (const ImportedName& name : names_) {
     const ModuleIndex imported = modules_.FindOrAdd(name.name);

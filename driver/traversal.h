@@ -32,19 +32,19 @@ class TraversalReport {
   // The imports of the file at `path` were read with `scanner`, which tells
   // where it stopped and what it left open, and `stray` where the import
   // section ended astray. A read error is told as a failure instead.
-  virtual void ImportsRead(const std::string& path, const Scanner& scanner,
+  virtual void ImportsRead(std::string_view path, const Scanner& scanner,
                            const StrayEnd& stray) = 0;
   // An import closed a cycle: `cycle` runs from the module imported to the
   // one that imports it.
   virtual void CycleClosed(const ModuleTable& modules, std::span<const ModuleIndex> cycle) = 0;
   // The module table is full: `name`, imported by the file at `path`, and
   // every new module met after it are left out. Told once.
-  virtual void TableFull(std::string_view name, const std::string& path) = 0;
+  virtual void TableFull(std::string_view name, std::string_view path) = 0;
   // The run ends: a file could not be opened, read or listed.
   virtual void Failed(const FileError& error) = 0;
   // The run ends: the source at `path`, found before, is no longer a
   // regular file.
-  virtual void NoLongerAFile(const std::string& path) = 0;
+  virtual void NoLongerAFile(std::string_view path) = 0;
 
  protected:
   ~TraversalReport() = default;
@@ -119,10 +119,10 @@ class Traversal {
   // *imports in that order.
   bool ReadImportsOf(ModuleIndex module, std::vector<ModuleImport>* imports);
   // The same for the one file at `path`.
-  bool ReadImportsIn(ModuleIndex module, const std::string& path, bool isDefinition,
+  bool ReadImportsIn(ModuleIndex module, std::string_view path, bool isDefinition,
                      std::vector<ModuleImport>* imports);
   // Enters the names just read from the file at `path` of `module`.
-  void EnterImports(ModuleIndex module, const std::string& path, bool isDefinition,
+  void EnterImports(ModuleIndex module, std::string_view path, bool isDefinition,
                     std::vector<ModuleImport>* imports);
 
   const RedirectionTable& redirections_;
@@ -130,6 +130,7 @@ class Traversal {
   TraversalReport& report_;
   const TraversalWants wants_;
   ModuleTable modules_;
+  std::string path_;  // the path a look-up found, until the table keeps it
   Scanner scanner_;
   std::vector<ImportedName> names_;  // the names read from the current source
   std::vector<ModuleIndex> order_;

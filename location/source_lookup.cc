@@ -16,7 +16,7 @@ bool FindModuleFile(const RedirectionTable& table, FileSystem& fileSystem,
   fileName.reserve(moduleName.size() + extension.size());
   fileName.append(moduleName).append(extension);
   if (fileName.size() >= kNameLimit) {
-    if (trace != nullptr) *trace = {true, table.size(), 0};
+    if (trace != nullptr) *trace = {true, static_cast<std::uint32_t>(table.size()), 0};
     path->clear();
     return false;
   }
@@ -42,7 +42,7 @@ bool SearchRedirections(const RedirectionTable& table, FileSystem& fileSystem,
   error->code = 0;
   // Only the first matching redirection is used, found or not.
   const std::size_t first = table.FirstMatch(fileName);
-  std::size_t asked = 0;
+  std::uint32_t asked = 0;
   bool found = false;
   if (first < table.size()) {
     for (const std::string& directory : table.directories(first)) {
@@ -58,7 +58,7 @@ bool SearchRedirections(const RedirectionTable& table, FileSystem& fileSystem,
       }
     }
   }
-  if (trace != nullptr) *trace = {false, first, asked};
+  if (trace != nullptr) *trace = {false, static_cast<std::uint32_t>(first), asked};
   if (!found) path->clear();
   return found;
 }

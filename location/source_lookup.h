@@ -4,6 +4,7 @@
 #define M2ORDER_LOCATION_SOURCE_LOOKUP_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,10 @@ inline constexpr std::string_view kDefinitionExtension = ".DEF";
 struct SearchTrace {
   bool fileNameTooLong = false;  // the file name has kNameLimit characters or more
   // The redirection used; the table's size when none matched.
-  std::size_t redirection = 0;
+  std::uint32_t redirection = 0;
   // How many of its directories were asked, from the first; the last of
   // them is where a search failed.
-  std::size_t directoriesAsked = 0;
+  std::uint32_t directoriesAsked = 0;
 };
 
 // Looks for the file moduleName + ".MOD". Returns true and sets *sourcePath

@@ -11,6 +11,15 @@ std::string_view Trim(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+std::string Concat(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string_view part : parts) text.append(part);
+  return text;
+}
+
 void AppendHexByte(unsigned char byte, std::string* text) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
   text->append("\\x").push_back(kHexDigits[byte >> 4]);

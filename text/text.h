@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,9 @@ constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // `text` without the blanks at both of its ends.
 std::string_view Trim(std::string_view text);
+
+// The texts of `parts`, one after the other.
+std::string Concat(std::initializer_list<std::string_view> parts);
 
 // Appends `byte` to *text as \xHH, its value in two hexadecimal digits.
 void AppendHexByte(unsigned char byte, std::string* text);
