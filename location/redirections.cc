@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "location/redirections.h"
 
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "os/line_reader.h"
 #include "os/separators.h"
 #include "text/text.h"
+#include "text/words.h"
 
 namespace m2order {
 
@@ -32,15 +35,20 @@ std::uint32_t CountRules(LineReader& reader) {
 RedirectionTable::RedirectionTable() {
   patterns_.reserve(kRedirections);
   patternSet_.Reserve(kRedirections);
-  directories_.reserve(kRedirections);
+  listOf_.reserve(kRedirections);
   lines_.reserve(kRedirections);
 }
 
-void RedirectionTable::Add(std::string_view pattern, std::vector<std::string> directories,
+std::uint32_t RedirectionTable::AddDirectories(std::vector<std::string> directories) {
+  directoryLists_.push_back(std::move(directories));
+  return static_cast<std::uint32_t>(directoryLists_.size() - 1);
+}
+
+void RedirectionTable::Add(std::string_view pattern, std::uint32_t directories,
                            std::uint32_t line) {
-  patterns_.emplace_back(pattern);
+  patterns_.push_back(texts_.Store(pattern));
   patternSet_.Add(pattern);
-  directories_.push_back(std::move(directories));
+  listOf_.push_back(directories);
   lines_.push_back(line);
 }
 
@@ -58,6 +66,8 @@ LoadResult LoadRedirections(std::string_view baseDirectory, FileSystem& fileSyst
   }
 
   LineReader reader(*file, kRedirectionLineLimit);
+  // The lists met so far by their text: each is parsed and kept once.
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> listsByText;
   while (table->size() < kRedirections) {
     std::string_view line;
     const LineStatus status = reader.ReadLine(&line);
@@ -89,9 +99,15 @@ LoadResult LoadRedirections(std::string_view baseDirectory, FileSystem& fileSyst
     // kPatternLimit characters.
     const std::string_view head = CutTo(text, kPatternLimit);
     const std::string_view list =
-        equals < head.size() ? head.substr(equals + 1) : std::string_view();
-    table->Add(CutTo(Trim(text.substr(0, equals)), kPatternLimit),
-               ParseDirectoryList(baseDirectory, list), reader.lineNumber());
+        Trim(equals < head.size() ? head.substr(equals + 1) : std::string_view());
+    auto known = listsByText.find(list);
+    if (known == listsByText.end()) {
+      known =
+          listsByText.emplace(list, table->AddDirectories(ParseDirectoryList(baseDirectory, list)))
+              .first;
+    }
+    table->Add(CutTo(Trim(text.substr(0, equals)), kPatternLimit), known->second,
+               reader.lineNumber());
   }
   result.tableFull = table->size() == kRedirections;
   table->Finish();

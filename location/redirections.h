@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "os/file_system.h"
+#include "text/arena.h"
 #include "text/text.h"
 #include "wildcard/pattern_set.h"
 
@@ -28,10 +30,16 @@ class RedirectionTable {
   // so that the table never moves what it holds as it grows.
   RedirectionTable();
 
-  // Appends a redirection: `pattern`, and `directories` to search in their
-  // order, read from line `line` of the redirection file (0 for none).
-  // REQUIRES: size() < kRedirections.
-  void Add(std::string_view pattern, std::vector<std::string> directories, std::uint32_t line);
+  // Appends a directory list, for redirections to share; returns its number.
+  std::uint32_t AddDirectories(std::vector<std::string> directories);
+  // Appends a redirection: `pattern`, and the directories of list
+  // `directories` to search in their order, read from line `line` of the
+  // redirection file (0 for none). REQUIRES: size() < kRedirections.
+  void Add(std::string_view pattern, std::uint32_t directories, std::uint32_t line);
+  // The same with a directory list of its own.
+  void Add(std::string_view pattern, std::vector<std::string> directories, std::uint32_t line) {
+    Add(pattern, AddDirectories(std::move(directories)), line);
+  }
   // Prepares the search; REQUIRES: called after the last Add and before
   // FirstMatch.
   void Finish() { patternSet_.Finish(); }
@@ -39,7 +47,9 @@ class RedirectionTable {
   std::size_t size() const { return patterns_.size(); }
   std::string_view pattern(std::size_t i) const { return patterns_[i]; }
   // The directories of redirection i, resolved against the base directory.
-  const std::vector<std::string>& directories(std::size_t i) const { return directories_[i]; }
+  const std::vector<std::string>& directories(std::size_t i) const {
+    return directoryLists_[listOf_[i]];
+  }
   // The line of the redirection file redirection i was read from; 0 for the default.
   std::uint32_t line(std::size_t i) const { return lines_[i]; }
 
@@ -50,9 +60,13 @@ class RedirectionTable {
   }
 
  private:
-  std::vector<std::string> patterns_;
+  TextArena texts_;  // the patterns' bytes
+  std::vector<std::string_view> patterns_;
   PatternSet patternSet_;  // over patterns_
-  std::vector<std::vector<std::string>> directories_;
+  // The distinct directory lists, and the one of each redirection: a file
+  // of thousands of lines has a few dozen lists.
+  std::vector<std::vector<std::string>> directoryLists_;
+  std::vector<std::uint32_t> listOf_;
   std::vector<std::uint32_t> lines_;
 };
 

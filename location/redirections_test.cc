@@ -91,6 +91,12 @@ TEST_F(LoadRedirectionsTest, ReadsPatternsAndDirectoryLists) {
       {"*=\n", {{"*", {}}}},
       {"=x\n*=y\n", {{"", {"C:\\prj\\x"}}, {"*", {"C:\\prj\\y"}}}},
       {"a=x\na=y\n", {{"a", {"C:\\prj\\x"}}, {"a", {"C:\\prj\\y"}}}},
+      // Lines with one list text share it; a list spelt otherwise is its own.
+      {"a=x;y\nb=z\nc= x;y \nd=x; y\n",
+       {{"a", {"C:\\prj\\x", "C:\\prj\\y"}},
+        {"b", {"C:\\prj\\z"}},
+        {"c", {"C:\\prj\\x", "C:\\prj\\y"}},
+        {"d", {"C:\\prj\\x", "C:\\prj\\y"}}}},
       // A line of blanks is skipped; the first empty line ends the file.
       {"a=x\n   \n\t\nb=y\n\nc=z\n", {{"a", {"C:\\prj\\x"}}, {"b", {"C:\\prj\\y"}}}},
       {"a=x\r\n\r\nb=y\n", {{"a", {"C:\\prj\\x"}}}},

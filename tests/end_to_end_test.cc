@@ -545,11 +545,14 @@ TEST(EndToEndTest, OutOfMemoryIsReported) {
 #elif defined(_WIN32)
   GTEST_SKIP() << "the memory limit is a POSIX resource limit (setrlimit), which Windows lacks";
 #else
-  // Every ";" of a redirection line is a directory of its own.
+  // Every ";" of a redirection line is a directory of its own, and no two
+  // lines name the same list, so that each list is kept.
   ScopedTempDir dir;
   WriteFile(dir.Path("P.MOD"), "MODULE P;");
   std::string redirections;
-  for (int i = 0; i < 2047; ++i) redirections += "*=" + std::string(2000, ';') + "\n";
+  for (int i = 0; i < 2047; ++i) {
+    redirections += "*=" + std::to_string(i) + std::string(2000, ';') + "\n";
+  }
   WriteFile(dir.Path("VESK.RED"), redirections);
   const ToolRun run =
       RunTool({"P"}, dir.path(), {.stdoutFile = "", .addressSpaceLimit = 128u << 20});

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace m2order {
@@ -17,8 +18,16 @@ namespace m2order {
 class TextArena {
  public:
   TextArena() = default;
-  TextArena(const TextArena&) = delete;
-  TextArena& operator=(const TextArena&) = delete;
+  // A moved arena's texts stay where they are, now the new owner's; the
+  // one moved from is left empty.
+  TextArena(TextArena&& other) noexcept { *this = std::move(other); }
+  TextArena& operator=(TextArena&& other) noexcept {
+    blocks_ = std::move(other.blocks_);
+    other.blocks_.clear();
+    free_ = std::exchange(other.free_, nullptr);
+    left_ = std::exchange(other.left_, 0);
+    return *this;
+  }
 
   // A copy of `text`, valid as long as the arena.
   std::string_view Store(std::string_view text);
