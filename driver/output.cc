@@ -96,14 +96,26 @@ std::string DepfileWord(std::string_view path, bool directory, std::string* word
 }  // namespace
 
 std::string FormatOrder(const Traversal& traversal, bool withPaths, std::string_view lineEnd) {
+  // The lines are written twice: into `put` that counts their bytes, then
+  // into the text, which then has the room for them from the start.
+  const auto write = [&](auto put) {
+    for (const ModuleIndex module : traversal.order()) {
+      const ModuleEntry& entry = traversal.modules()[module];
+      put(entry.name);
+      for (const std::string_view path : {entry.sourcePath, entry.definitionPath}) {
+        if (withPaths && !path.empty()) {
+          put("\t");
+          put(path);
+        }
+      }
+      put(lineEnd);
+    }
+  };
+  std::size_t size = 0;
+  write([&](std::string_view part) { size += part.size(); });
   std::string text;
-  for (const ModuleIndex module : traversal.order()) {
-    const ModuleEntry& entry = traversal.modules()[module];
-    text.append(entry.name);
-    if (withPaths) text.append("\t").append(entry.sourcePath);
-    if (withPaths && !entry.definitionPath.empty()) text.append("\t").append(entry.definitionPath);
-    text.append(lineEnd);
-  }
+  text.reserve(size);
+  write([&](std::string_view part) { text.append(part); });
   return text;
 }
 
