@@ -138,8 +138,9 @@ class Traversal {
   // By module, when wanted: the imports read from its files.
   std::vector<std::vector<ModuleImport>> importLists_;
   // For each module, the last module it was imported by, so that each
-  // import goes into imports_ once.
-  std::vector<ModuleIndex> lastImporter_ = std::vector<ModuleIndex>(kModuleSlots, kNoModule);
+  // import goes into imports_ once; empty unless the import graph is wanted.
+  std::vector<ModuleIndex> lastImporter_ =
+      std::vector<ModuleIndex>(wants_.importGraph ? kModuleSlots : 0, kNoModule);
   std::vector<ModuleIndex> chain_;  // the visits in progress, outermost first
   // The imports of the visits in progress, outermost visit's first.
   std::vector<ModuleImport> pending_;
