@@ -85,17 +85,13 @@ void CheckAliases(std::string_view source, const Imports& plain) {
 // kTableFiller more names, none of which the scanner can produce; checks the
 // table.
 void CheckTable(const std::vector<std::string>& names, bool nearlyFull) {
-  // Filled once and copied: filling takes longer than the checks.
-  static const ModuleTable nearlyFullTable = [] {
-    ModuleTable table;
-    Check(table.FindOrAdd("P") == 0);
-    for (std::uint32_t i = 1; i <= kTableFiller; ++i) {
-      Check(table.FindOrAdd("#" + std::to_string(i)) == i);
-    }
-    return table;
-  }();
-  ModuleTable table = nearlyFull ? nearlyFullTable : ModuleTable();
-  if (!nearlyFull) Check(table.FindOrAdd("P") == 0);
+  // A table keeps its names in its own arena, so it is filled anew each
+  // time rather than copied.
+  ModuleTable table;
+  Check(table.FindOrAdd("P") == 0);
+  for (std::uint32_t i = 1; nearlyFull && i <= kTableFiller; ++i) {
+    Check(table.FindOrAdd("#" + std::to_string(i)) == i);
+  }
   const std::uint32_t startCount = table.moduleCount();
 
   std::vector<bool> entered(kOverflowSlot, false);
@@ -117,8 +113,7 @@ void CheckTable(const std::vector<std::string>& names, bool nearlyFull) {
   const std::uint32_t count = table.moduleCount();
   for (std::uint32_t i = startCount; i < count; ++i) Check(entered[i]);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::string name = table[i].name;
-    Check(table.FindOrAdd(name) == i);
+    Check(table.FindOrAdd(table[i].name) == i);
   }
   Check(table.moduleCount() == count);
 }
@@ -173,13 +168,6 @@ void CheckTraversal(std::string_view source, const Imports& imports, bool nearly
     for (std::uint32_t i = 1; i <= kTraversalFiller; ++i) text += " " + FillerName(i) + ",\n";
     return text + " P;\nEND S.\n";
   }();
-  // S and the modules it imports before P, as the traversal enters them.
-  static const ModuleTable fillerTable = [] {
-    ModuleTable table;
-    table.FindOrAdd("S");
-    for (std::uint32_t i = 1; i <= kTraversalFiller; ++i) table.FindOrAdd(FillerName(i));
-    return table;
-  }();
 
   test::MemoryFileSystem fileSystem(kReadSize);
   fileSystem.AddFile("P.MOD", source);
@@ -197,7 +185,12 @@ void CheckTraversal(std::string_view source, const Imports& imports, bool nearly
 
   // P's imports are entered after S and its imports; the first new name
   // that finds the table full is the one the overflow warning names.
-  ModuleTable expected = nearlyFull ? fillerTable : ModuleTable();
+  ModuleTable expected;
+  if (nearlyFull) {
+    // S and the modules it imports before P, as the traversal enters them.
+    expected.FindOrAdd("S");
+    for (std::uint32_t i = 1; i <= kTraversalFiller; ++i) expected.FindOrAdd(FillerName(i));
+  }
   const ModuleIndex p = expected.FindOrAdd("P");
   const std::string* overflowName = nullptr;
   for (const std::string& name : imports.names) {
@@ -211,7 +204,7 @@ void CheckTraversal(std::string_view source, const Imports& imports, bool nearly
   Check(table[kOverflowSlot].name.empty());
 
   // Nothing else has a source: P is written, then S.
-  const std::string& path = table[p].sourcePath;
+  const std::string path(table[p].sourcePath);
   Check(path == "./P.MOD");
   Check(FormatOrder(traversal, false, "\r\n") == (nearlyFull ? "P\r\nS\r\n" : "P\r\n"));
 
