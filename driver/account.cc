@@ -143,10 +143,11 @@ void RunAccount::SourceLookedUp(const ModuleTable& modules, ModuleIndex module) 
   }
 }
 
-void RunAccount::DefinitionLookedUp(const ModuleEntry& module, const SearchTrace& trace) {
+void RunAccount::DefinitionLookedUp(const ModuleTable& modules, ModuleIndex module,
+                                    const SearchTrace& trace) {
   if (!verbose_) return;
-  TellSearch(Concat({module.name, kDefinitionExtension}), trace, module.definitionPath,
-             "no definition module");
+  TellSearch(Concat({modules[module].name, kDefinitionExtension}), trace,
+             modules.definitionPath(module), "no definition module");
 }
 
 void RunAccount::TellSearch(const ModuleEntry& module) {

@@ -36,7 +36,8 @@ class RunAccount final : public TraversalReport {
   ErrorSink& errors() { return errors_; }
 
   void SourceLookedUp(const ModuleTable& modules, ModuleIndex module) override;
-  void DefinitionLookedUp(const ModuleEntry& module, const SearchTrace& trace) override;
+  void DefinitionLookedUp(const ModuleTable& modules, ModuleIndex module,
+                          const SearchTrace& trace) override;
   void ImportsRead(std::string_view path, const Scanner& scanner, const StrayEnd& stray) override;
   void CycleClosed(const ModuleTable& modules, std::span<const ModuleIndex> cycle) override;
   void TableFull(std::string_view name, std::string_view path) override;

@@ -87,7 +87,8 @@ void Modules(JsonWriter& json, const Traversal& traversal, const RunFacts& facts
     json.BeginObject();
     json.Field("name", entry.name);
     json.Field("sourcePath", entry.sourcePath);
-    if (!entry.definitionPath.empty()) json.Field("definitionPath", entry.definitionPath);
+    const std::string_view definitionPath = modules.definitionPath(module);
+    if (!definitionPath.empty()) json.Field("definitionPath", definitionPath);
     RedirectionLine(json, "redirectionLine", entry.search, facts.redirections);
     ImportedBy(json, modules, module);
     json.Key("imports");
@@ -95,7 +96,7 @@ void Modules(JsonWriter& json, const Traversal& traversal, const RunFacts& facts
     for (const ModuleImport& import : traversal.importsOf(module)) {
       json.BeginObject(JsonLayout::kInline);
       json.Field("name", modules[import.module].name);
-      if (import.inDefinition) json.Field("file", entry.definitionPath);
+      if (import.inDefinition) json.Field("file", definitionPath);
       json.Field("line", import.line);
       json.End();
     }
@@ -184,7 +185,7 @@ void Cycles(JsonWriter& json, const Traversal& traversal) {
         json.BeginObject(JsonLayout::kInline);
         json.Field("importer", modules[member].name);
         json.Field("imported", modules[import.module].name);
-        json.Field("file", ImportFile(modules[member], import.inDefinition));
+        json.Field("file", ImportFile(modules, member, import.inDefinition));
         json.Field("line", import.line);
         json.End();
       }

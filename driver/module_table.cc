@@ -30,4 +30,10 @@ ModuleIndex ModuleTable::FindOrAdd(std::string_view name) {
   return slot;
 }
 
+void ModuleTable::SetDefinitionPath(ModuleIndex module, std::string_view path) {
+  if (path.empty()) return;
+  if (definitionPaths_.empty()) definitionPaths_.resize(kModuleSlots);
+  definitionPaths_[module] = Keep(path);
+}
+
 }  // namespace m2order

@@ -102,7 +102,8 @@ std::string FormatOrder(const Traversal& traversal, bool withPaths, std::string_
     for (const ModuleIndex module : traversal.order()) {
       const ModuleEntry& entry = traversal.modules()[module];
       put(entry.name);
-      for (const std::string_view path : {entry.sourcePath, entry.definitionPath}) {
+      for (const std::string_view path :
+           {entry.sourcePath, traversal.modules().definitionPath(module)}) {
         if (withPaths && !path.empty()) {
           put("\t");
           put(path);

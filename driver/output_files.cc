@@ -23,7 +23,8 @@ std::vector<std::string> InputsOf(const Traversal& traversal, const LoadResult& 
   for (const ModuleIndex module : traversal.order()) {
     const ModuleEntry& entry = traversal.modules()[module];
     inputs.emplace_back(entry.sourcePath);
-    if (!entry.definitionPath.empty()) inputs.emplace_back(entry.definitionPath);
+    const std::string_view definitionPath = traversal.modules().definitionPath(module);
+    if (!definitionPath.empty()) inputs.emplace_back(definitionPath);
   }
   return inputs;
 }

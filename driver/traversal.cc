@@ -46,9 +46,9 @@ bool Traversal::LookUpDefinition(ModuleIndex module) {
   FileError error;
   const bool found = FindDefinition(redirections_, fileSystem_, entry.name, &path_, &error, &trace);
   if (Failed(error)) return false;
-  entry.definitionPath = modules_.Keep(path_);
+  modules_.SetDefinitionPath(module, path_);
   NoteSearchedInVain(trace, found);
-  report_.DefinitionLookedUp(entry, trace);
+  report_.DefinitionLookedUp(modules_, module, trace);
   return true;
 }
 
@@ -128,8 +128,8 @@ const std::vector<ModuleImport>& Traversal::importsOf(ModuleIndex module) const 
 bool Traversal::ReadImportsOf(ModuleIndex module, std::vector<ModuleImport>* imports) {
   const ModuleEntry& entry = modules_[module];
   const std::size_t first = imports->size();
-  if (!entry.definitionPath.empty() &&
-      !ReadImportsIn(module, entry.definitionPath, true, imports)) {
+  const std::string_view definitionPath = modules_.definitionPath(module);
+  if (!definitionPath.empty() && !ReadImportsIn(module, definitionPath, true, imports)) {
     return false;
   }
   if (!ReadImportsIn(module, entry.sourcePath, false, imports)) return false;

@@ -27,8 +27,10 @@ class TraversalReport {
   // The source of modules[module] was looked for; found when its
   // sourcePath is set. The program is the module imported by kNoModule.
   virtual void SourceLookedUp(const ModuleTable& modules, ModuleIndex module) = 0;
-  // The definition module of `module` was looked for as `trace` tells.
-  virtual void DefinitionLookedUp(const ModuleEntry& module, const SearchTrace& trace) = 0;
+  // The definition module of modules[module] was looked for as `trace`
+  // tells; found when its definitionPath is set.
+  virtual void DefinitionLookedUp(const ModuleTable& modules, ModuleIndex module,
+                                  const SearchTrace& trace) = 0;
   // The imports of the file at `path` were read with `scanner`, which tells
   // where it stopped and what it left open, and `stray` where the import
   // section ended astray. A read error is told as a failure instead.
