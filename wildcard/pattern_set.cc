@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "text/words.h"
 #include "wildcard/wildcard.h"
@@ -52,7 +54,8 @@
 // weighs the pieces (how many patterns hold each), chooses each pattern's
 // literal, builds the automaton over the literals and files the patterns
 // under them. The copies and the pieces are counted in open-addressing
-// tables sized once, and nothing is allocated per pattern but its string.
+// tables sized once; the patterns share one buffer, and nothing is
+// allocated per pattern.
 //
 // Other designs weighed: a class per pattern shape (exact, prefix, suffix,
 // extension, a required literal, else a plain walk) leaves the mixed shapes
@@ -79,23 +82,17 @@ bool IsWildcard(char c) { return c == '*' || c == '?'; }
 // A byte's bit in a set of bytes kept modulo 64.
 std::uint64_t ByteBit(unsigned char byte) { return std::uint64_t{1} << (byte % 64); }
 
-// Up to 8 bytes of a folded pattern, packed from byte `first` of a word on
-// (byte j of the word in bits 8j to 8j+7), with a mask that is 0xFF for
-// each of them other than "?".
-struct Packed {
-  std::uint64_t bytes;
-  std::uint64_t mask;
-};
+// The eight bytes from `at` on, byte j in bits 8j to 8j+7.
+std::uint64_t WordFrom(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
 
-Packed PackPattern(std::string_view window, std::size_t first) {
-  std::uint64_t bytes = 0;
-  for (std::size_t j = 0; j < window.size(); ++j) {
-    bytes |= std::uint64_t{static_cast<unsigned char>(window[j])} << (8 * (first + j));
-  }
-  const std::uint64_t taken =
-      window.empty() ? 0 : (~std::uint64_t{0} >> (64 - 8 * window.size())) << (8 * first);
-  const std::uint64_t mask = taken & NonWildcardBytes(bytes);
-  return {bytes & mask, mask};
+// The low `bytes` bytes of a word set, for `bytes` up to 8.
+std::uint64_t LowBytes(std::size_t bytes) {
+  return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
 }
 
 // An open-addressing table of entry numbers, sized once, at most 70 % full,
@@ -173,20 +170,20 @@ class PatternSet::NameSummary {
 };
 
 void PatternSet::Reserve(std::size_t patterns) {
-  patterns_.reserve(patterns);
-  shapes_.reserve(patterns);
+  ends_.reserve(patterns);
+  added_.reserve(patterns);
+  pieceSpans_.reserve(patterns);
 }
 
 void PatternSet::Add(std::string_view pattern) {
-  // Each pattern in a string of its own: one string for all would, while
-  // it grows, hold twice the patterns for a moment.
-  // It is copied whole and then folded in place, as that writes each byte
-  // without checking the string's room; its shape and its pieces are taken
-  // on the way.
-  std::string& stored = patterns_.emplace_back(pattern);
-  Shape& shape = shapes_.emplace_back();
-  shape.firstPiece = pieceKeys_.size();
-  char* const text = stored.data();
+  // The pattern is folded into room at the end of text_ as large as it,
+  // which takes each byte without checking the room, and its shape, its
+  // pieces and its candidate are taken on the way.
+  const std::size_t begin = text_.empty() ? kPad : text_.size() - kPad;
+  text_.resize(begin + pattern.size() + kPad);
+  char* const text = text_.data() + begin;
+  PieceSpan& span = pieceSpans_.emplace_back();
+  span.first = pieceKeys_.size();
   std::size_t kept = 0;
   std::size_t stars = 0;
   std::size_t headEnd = pattern.size();  // where the first "*" is
@@ -196,7 +193,7 @@ void PatternSet::Add(std::string_view pattern) {
   std::uint64_t key = 0;
   std::size_t run = 0;
   const auto endRun = [&] {
-    if (run > 0 && run < kLiteralLength) RecordPiece(key, run);
+    if (run > 0 && run < kLiteralLength) RecordPiece(span.first, key, run);
     key = 0;
     run = 0;
   };
@@ -213,25 +210,37 @@ void PatternSet::Add(std::string_view pattern) {
     }
     const unsigned char byte = FoldedForMatch(c);
     key = key << 8 | byte;
-    if (++run >= kLiteralLength) RecordPiece(key, kLiteralLength);
+    if (++run >= kLiteralLength) RecordPiece(span.first, key, kLiteralLength);
     text[kept++] = static_cast<char>(byte);
   }
   endRun();
-  stored.resize(kept);
-  shape.pieces = ThinPieces(shape.firstPiece);
-  shape.fixed = kept - stars;
-  shape.star = stars > 0;
-  shape.headLength = static_cast<std::uint8_t>(std::min<std::size_t>(8, std::min(headEnd, kept)));
-  shape.tailLength = static_cast<std::uint8_t>(std::min<std::size_t>(8, kept - tailBegin));
+  // The bytes after the pattern's were zero and are its end's padding.
+  text_.resize(begin + kept + kPad);
+  ends_.push_back(begin + kept);
+  span.pieces = ThinPieces(span.first);
+
+  // Its head and tail: its first bytes up to the first "*", its last ones
+  // from the last "*" on, 8 at most, and the bytes of it that they leave out.
+  const std::size_t headLength = std::min<std::size_t>(8, std::min(headEnd, kept));
+  const std::size_t tailLength = std::min<std::size_t>(8, kept - tailBegin);
+  const std::uint64_t head = WordFrom(text);
+  const std::uint64_t tail = WordFrom(text + kept - 8);
+  const std::uint64_t headMask = LowBytes(headLength) & NonWildcardBytes(head);
+  const std::uint64_t tailMask = ~LowBytes(8 - tailLength) & NonWildcardBytes(tail);
+  std::uint64_t needs = 0;
+  for (std::size_t j = headLength; j + tailLength < kept; ++j) {
+    if (!IsWildcard(text[j])) needs |= ByteBit(static_cast<unsigned char>(text[j]));
+  }
+  added_.push_back({head & headMask, headMask, tail & tailMask, tailMask, needs, kept - stars,
+                    static_cast<std::uint32_t>(ends_.size() - 1), stars > 0});
 }
 
-void PatternSet::RecordPiece(std::uint64_t last, std::size_t length) {
+void PatternSet::RecordPiece(std::size_t first, std::uint64_t last, std::size_t length) {
   // Its bytes move to the top of the key.
   const std::uint64_t key = last << (8 * (kLiteralLength - length));
   // A run of one byte repeated, or of one piece between "?", gives the same
   // piece over and over: it is recorded once.
-  if (pieceKeys_.size() > shapes_.back().firstPiece && pieceKeys_.back() == key &&
-      pieceLengths_.back() == length) {
+  if (pieceKeys_.size() > first && pieceKeys_.back() == key && pieceLengths_.back() == length) {
     return;
   }
   pieceKeys_.push_back(key);
@@ -260,7 +269,8 @@ void PatternSet::Finish() {
       ChooseLiterals(keyed, WeighPieces(keyed), &literalOf);
   automaton_.Build(literals);
   FilePatterns(keyed, literalOf, literals.size());
-  shapes_ = {};
+  added_ = {};
+  pieceSpans_ = {};
   pieceKeys_ = {};
   pieceLengths_ = {};
 }
@@ -277,12 +287,12 @@ std::vector<std::uint32_t> PatternSet::SortOut() {
     const std::string_view pattern = Pattern(i);
     const auto same = [&](std::uint32_t earlier) { return Pattern(earlier) == pattern; };
     if (texts.FindOrAdd(HashWords(pattern), i, same) != i) continue;
-    const Shape& shape = shapes_[i];
-    if (shape.pieces > 0) {
+    if (pieceSpans_[i].pieces > 0) {
       keyed.push_back(i);
       continue;
     }
     // Its bytes other than "*" are all "?".
+    const Candidate& shape = added_[i];
     std::vector<std::uint32_t>& byMarks = shape.star ? atLeastLength : exactLength;
     if (byMarks.size() <= shape.fixed) byMarks.resize(shape.fixed + 1, count);
     byMarks[shape.fixed] = std::min(byMarks[shape.fixed], i);
@@ -304,8 +314,8 @@ PatternSet::Pieces PatternSet::WeighPieces(const std::vector<std::uint32_t>& key
   pieces.distinct.reserve(pieceKeys_.size());
   EntryIndex index(pieceKeys_.size());
   for (const std::uint32_t pattern : keyed) {
-    const std::size_t first = shapes_[pattern].firstPiece;
-    const std::size_t end = first + shapes_[pattern].pieces;
+    const std::size_t first = pieceSpans_[pattern].first;
+    const std::size_t end = first + pieceSpans_[pattern].pieces;
     for (std::size_t j = first; j < end; ++j) {
       const std::uint64_t key = pieceKeys_[j];
       const std::uint8_t length = pieceLengths_[j];
@@ -341,8 +351,8 @@ std::vector<LiteralAutomaton::Literal> PatternSet::ChooseLiterals(
   std::vector<LiteralAutomaton::Literal> literals;
   literalOf->resize(keyed.size());
   for (std::size_t holder = 0; holder < keyed.size(); ++holder) {
-    const std::size_t first = shapes_[keyed[holder]].firstPiece;
-    const std::size_t end = first + shapes_[keyed[holder]].pieces;
+    const std::size_t first = pieceSpans_[keyed[holder]].first;
+    const std::size_t end = first + pieceSpans_[keyed[holder]].pieces;
     std::size_t best = first;
     for (std::size_t j = first + 1; j < end; ++j) {
       const std::uint32_t holders = pieces.distinct[pieces.ids[j]].holders;
@@ -373,7 +383,7 @@ void PatternSet::FilePatterns(const std::vector<std::uint32_t>& keyed,
   candidates_.resize(keyed.size());
   std::vector<std::uint32_t> next(literalStarts_.begin(), literalStarts_.end() - 1);
   for (std::size_t holder = 0; holder < keyed.size(); ++holder) {
-    candidates_[next[literalOf[holder]]++] = Filed(keyed[holder]);
+    candidates_[next[literalOf[holder]]++] = added_[keyed[holder]];
   }
   blockLengths_.assign(candidates_.size() / kBlock, {SIZE_MAX, 0});
   for (std::size_t j = 0; j < blockLengths_.size() * kBlock; ++j) {
@@ -381,23 +391,6 @@ void PatternSet::FilePatterns(const std::vector<std::uint32_t>& keyed,
     block.shortest = std::min(block.shortest, candidates_[j].fixed);
     block.longest = std::max(block.longest, candidates_[j].star ? SIZE_MAX : candidates_[j].fixed);
   }
-}
-
-PatternSet::Candidate PatternSet::Filed(std::uint32_t pattern) const {
-  const std::string_view text = Pattern(pattern);
-  const Shape& shape = shapes_[pattern];
-  const Packed head = PackPattern(text.substr(0, shape.headLength), 0);
-  const Packed tail =
-      PackPattern(text.substr(text.size() - shape.tailLength), std::size_t{8} - shape.tailLength);
-  // The bytes that head and tail do not cover.
-  std::uint64_t needs = 0;
-  if (shape.headLength + shape.tailLength < text.size()) {
-    for (const char c :
-         text.substr(shape.headLength, text.size() - shape.headLength - shape.tailLength)) {
-      if (!IsWildcard(c)) needs |= ByteBit(static_cast<unsigned char>(c));
-    }
-  }
-  return {head.bytes, head.mask, tail.bytes, tail.mask, needs, shape.fixed, pattern, shape.star};
 }
 
 std::size_t PatternSet::FirstMatch(std::string_view name) const {
