@@ -79,15 +79,34 @@ constexpr std::size_t kCursorsOnStack = 64;
 
 bool IsWildcard(char c) { return c == '*' || c == '?'; }
 
+// The top bit of each byte of `word` that is `c`, the other bits clear.
+std::uint64_t BytesEqual(std::uint64_t word, char c) {
+  const std::uint64_t other = word ^ (static_cast<unsigned char>(c) * kOnes);
+  return ~(((other & ~kHighBits) + ~kHighBits) | other) & kHighBits;
+}
+
 // A byte's bit in a set of bytes kept modulo 64.
 std::uint64_t ByteBit(unsigned char byte) { return std::uint64_t{1} << (byte % 64); }
 
-// The eight bytes from `at` on, byte j in bits 8j to 8j+7.
-std::uint64_t WordFrom(const char* at) {
+// The eight bytes from `at` on, byte j in bits 8j to 8j+7 (little) or in
+// bits 56-8j to 63-8j (big).
+std::uint64_t LoadLittle(const char* at) {
   std::uint64_t word;
   std::memcpy(&word, at, sizeof word);
   if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   return word;
+}
+
+std::uint64_t LoadBig(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
+
+void StoreLittle(char* at, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(at, &word, sizeof word);
 }
 
 // The low `bytes` bytes of a word set, for `bytes` up to 8.
@@ -176,55 +195,73 @@ void PatternSet::Reserve(std::size_t patterns) {
 }
 
 void PatternSet::Add(std::string_view pattern) {
-  // The pattern is folded into room at the end of text_ as large as it,
-  // which takes each byte without checking the room, and its shape, its
-  // pieces and its candidate are taken on the way.
+  // The pattern is copied to the end of text_ and folded there eight bytes
+  // at a time, and then its wildcards are found eight bytes at a time: its
+  // pieces, its shape and its candidate are read from the runs between them.
   const std::size_t begin = text_.empty() ? kPad : text_.size() - kPad;
-  text_.resize(begin + pattern.size() + kPad);
+  text_.resize(begin);
+  text_.append(pattern);
+  text_.append(kPad, '\0');
   char* const text = text_.data() + begin;
-  PieceSpan& span = pieceSpans_.emplace_back();
-  span.first = pieceKeys_.size();
-  std::size_t kept = 0;
-  std::size_t stars = 0;
-  std::size_t headEnd = pattern.size();  // where the first "*" is
-  std::size_t tailBegin = 0;             // one past the last "*"
-  // The run so far: its length, and its last kLiteralLength bytes at most,
-  // the last in the key's low byte.
-  std::uint64_t key = 0;
-  std::size_t run = 0;
-  const auto endRun = [&] {
-    if (run > 0 && run < kLiteralLength) RecordPiece(span.first, key, run);
-    key = 0;
-    run = 0;
-  };
-  for (const char c : pattern) {
-    if (IsWildcard(c)) {
-      if (c == '*') {
-        if (kept > 0 && text[kept - 1] == '*') continue;
-        if (stars++ == 0) headEnd = kept;
-        tailBegin = kept + 1;
-      }
-      endRun();
-      text[kept++] = c;
-      continue;
-    }
-    const unsigned char byte = FoldedForMatch(c);
-    key = key << 8 | byte;
-    if (++run >= kLiteralLength) RecordPiece(span.first, key, kLiteralLength);
-    text[kept++] = static_cast<char>(byte);
+  std::size_t kept = pattern.size();
+  std::uint64_t starPairs = 0;  // the top bit of each "*" after a "*"
+  for (std::size_t at = 0, starBefore = 0; at < kept; at += 8) {
+    const std::uint64_t word = FoldWord(LoadLittle(text + at));
+    StoreLittle(text + at, word);
+    const std::uint64_t stars = BytesEqual(word, '*');
+    starPairs |= stars & (stars << 8 | starBefore);
+    starBefore = stars >> 56;
   }
-  endRun();
-  // The bytes after the pattern's were zero and are its end's padding.
+  if (starPairs != 0) {
+    kept = 0;
+    for (const char c : std::string_view(text, pattern.size())) {
+      if (c != '*' || kept == 0 || text[kept - 1] != '*') text[kept++] = c;
+    }
+  }
+  // Eight bytes may be read from any byte of the pattern on, or up to any.
   text_.resize(begin + kept + kPad);
   ends_.push_back(begin + kept);
+
+  PieceSpan& span = pieceSpans_.emplace_back();
+  span.first = pieceKeys_.size();
+  std::size_t stars = 0;
+  std::size_t headEnd = kept;  // where the first "*" is
+  std::size_t tailBegin = 0;   // one past the last "*"
+  std::size_t runBegin = 0;    // where the run of bytes other than wildcards starts
+  const auto endRun = [&](std::size_t end) {
+    const std::size_t length = end - runBegin;
+    if (length == 0) return;
+    if (length < kLiteralLength) {
+      RecordPiece(span.first, LoadBig(text + runBegin) & ~LowBytes(8 - length), length);
+      return;
+    }
+    for (std::size_t last = runBegin + kLiteralLength; last <= end; ++last) {
+      RecordPiece(span.first, LoadBig(text + last - kLiteralLength), kLiteralLength);
+    }
+  };
+  for (std::size_t at = 0; at < kept; at += 8) {
+    const std::uint64_t word = LoadLittle(text + at);
+    std::uint64_t wildcards = (BytesEqual(word, '*') | BytesEqual(word, '?')) &
+                              LowBytes(std::min<std::size_t>(8, kept - at));
+    for (; wildcards != 0; wildcards &= wildcards - 1) {
+      const std::size_t wildcard = at + static_cast<std::size_t>(std::countr_zero(wildcards)) / 8;
+      endRun(wildcard);
+      runBegin = wildcard + 1;
+      if (text[wildcard] == '*') {
+        if (stars++ == 0) headEnd = wildcard;
+        tailBegin = wildcard + 1;
+      }
+    }
+  }
+  endRun(kept);
   span.pieces = ThinPieces(span.first);
 
-  // Its head and tail: its first bytes up to the first "*", its last ones
-  // from the last "*" on, 8 at most, and the bytes of it that they leave out.
-  const std::size_t headLength = std::min<std::size_t>(8, std::min(headEnd, kept));
+  // Its head and tail: its bytes up to the first "*" and from the last "*"
+  // on, 8 at most, and the bytes of it that they leave out.
+  const std::size_t headLength = std::min<std::size_t>(8, headEnd);
   const std::size_t tailLength = std::min<std::size_t>(8, kept - tailBegin);
-  const std::uint64_t head = WordFrom(text);
-  const std::uint64_t tail = WordFrom(text + kept - 8);
+  const std::uint64_t head = LoadLittle(text);
+  const std::uint64_t tail = LoadLittle(text + kept - 8);
   const std::uint64_t headMask = LowBytes(headLength) & NonWildcardBytes(head);
   const std::uint64_t tailMask = ~LowBytes(8 - tailLength) & NonWildcardBytes(tail);
   std::uint64_t needs = 0;
@@ -235,9 +272,7 @@ void PatternSet::Add(std::string_view pattern) {
                     static_cast<std::uint32_t>(ends_.size() - 1), stars > 0});
 }
 
-void PatternSet::RecordPiece(std::size_t first, std::uint64_t last, std::size_t length) {
-  // Its bytes move to the top of the key.
-  const std::uint64_t key = last << (8 * (kLiteralLength - length));
+void PatternSet::RecordPiece(std::size_t first, std::uint64_t key, std::size_t length) {
   // A run of one byte repeated, or of one piece between "?", gives the same
   // piece over and over: it is recorded once.
   if (pieceKeys_.size() > first && pieceKeys_.back() == key && pieceLengths_.back() == length) {

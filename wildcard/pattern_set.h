@@ -89,11 +89,11 @@ class PatternSet {
     return std::string_view(text_).substr(begin, ends_[i] - begin);
   }
 
-  // For Add: records the piece of the pattern being added, whose pieces
-  // start at pieceKeys_[first], whose `length` bytes are the low bytes of
-  // `last`, the last one lowest, unless it is the one recorded last; keeps
-  // the pieces of it that are weighed, returning their number.
-  void RecordPiece(std::size_t first, std::uint64_t last, std::size_t length);
+  // For Add: records the piece `key` of `length` bytes (from the top byte
+  // down, zeros after them) of the pattern being added, whose pieces start
+  // at pieceKeys_[first], unless it is the one recorded last; keeps the
+  // pieces of it that are weighed, returning their number.
+  void RecordPiece(std::size_t first, std::uint64_t key, std::size_t length);
   std::uint8_t ThinPieces(std::size_t first);
 
   // The steps of Finish, in order (see the .cc).
@@ -119,7 +119,7 @@ class PatternSet {
   static bool Admits(const Candidate& candidate, NameSummary& summary);
 
   // Zero bytes before the first pattern in text_ and after the last, so
-  // that eight bytes may be read at either end of any of them.
+  // that eight bytes may be read from or up to any byte of any of them.
   static constexpr std::size_t kPad = 8;
   // The patterns back to back, each with letters folded and runs of "*"
   // made one "*", which WildcardMatch treats alike; pattern i ends at
