@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "text/words.h"
 #include "wildcard/wildcard.h"
@@ -190,7 +191,7 @@ class PatternSet::NameSummary {
 
 void PatternSet::Reserve(std::size_t patterns) {
   ends_.reserve(patterns);
-  added_.reserve(patterns);
+  candidates_.reserve(patterns);
   pieceSpans_.reserve(patterns);
 }
 
@@ -268,8 +269,8 @@ void PatternSet::Add(std::string_view pattern) {
   for (std::size_t j = headLength; j + tailLength < kept; ++j) {
     if (!IsWildcard(text[j])) needs |= ByteBit(static_cast<unsigned char>(text[j]));
   }
-  added_.push_back({head & headMask, headMask, tail & tailMask, tailMask, needs, kept - stars,
-                    static_cast<std::uint32_t>(ends_.size() - 1), stars > 0});
+  candidates_.push_back({head & headMask, headMask, tail & tailMask, tailMask, needs, kept - stars,
+                         static_cast<std::uint32_t>(ends_.size() - 1), stars > 0});
 }
 
 void PatternSet::RecordPiece(std::size_t first, std::uint64_t key, std::size_t length) {
@@ -304,7 +305,6 @@ void PatternSet::Finish() {
       ChooseLiterals(keyed, WeighPieces(keyed), &literalOf);
   automaton_.Build(literals);
   FilePatterns(keyed, literalOf, literals.size());
-  added_ = {};
   pieceSpans_ = {};
   pieceKeys_ = {};
   pieceLengths_ = {};
@@ -327,7 +327,7 @@ std::vector<std::uint32_t> PatternSet::SortOut() {
       continue;
     }
     // Its bytes other than "*" are all "?".
-    const Candidate& shape = added_[i];
+    const Candidate& shape = candidates_[i];
     std::vector<std::uint32_t>& byMarks = shape.star ? atLeastLength : exactLength;
     if (byMarks.size() <= shape.fixed) byMarks.resize(shape.fixed + 1, count);
     byMarks[shape.fixed] = std::min(byMarks[shape.fixed], i);
@@ -407,18 +407,30 @@ std::vector<LiteralAutomaton::Literal> PatternSet::ChooseLiterals(
   return literals;
 }
 
-// Files each keyed pattern under its literal, in table order.
+// Files each keyed pattern under its literal, in table order, moving the
+// candidates that Add made in place.
 void PatternSet::FilePatterns(const std::vector<std::uint32_t>& keyed,
-                              const std::vector<std::uint32_t>& literalOf, std::size_t literals) {
+                              std::vector<std::uint32_t>& literalOf, std::size_t literals) {
   literalStarts_.assign(literals + 1, 0);
   for (const std::uint32_t literal : literalOf) ++literalStarts_[literal + 1];
   for (std::size_t k = 1; k < literalStarts_.size(); ++k) {
     literalStarts_[k] += literalStarts_[k - 1];
   }
-  candidates_.resize(keyed.size());
+  // The keyed candidates first, in table order (keyed[h] >= h), each
+  // then swapped to its place, literalOf[h] becoming that place.
+  std::vector<std::uint32_t>& place = literalOf;
   std::vector<std::uint32_t> next(literalStarts_.begin(), literalStarts_.end() - 1);
   for (std::size_t holder = 0; holder < keyed.size(); ++holder) {
-    candidates_[next[literalOf[holder]]++] = added_[keyed[holder]];
+    candidates_[holder] = candidates_[keyed[holder]];
+    place[holder] = next[literalOf[holder]]++;
+  }
+  candidates_.resize(keyed.size());
+  for (std::size_t holder = 0; holder < keyed.size(); ++holder) {
+    while (place[holder] != holder) {
+      const std::uint32_t to = place[holder];
+      std::swap(candidates_[holder], candidates_[to]);
+      std::swap(place[holder], place[to]);
+    }
   }
   blockLengths_.assign(candidates_.size() / kBlock, {SIZE_MAX, 0});
   for (std::size_t j = 0; j < blockLengths_.size() * kBlock; ++j) {

@@ -103,7 +103,7 @@ class PatternSet {
       const std::vector<std::uint32_t>& keyed, const Pieces& pieces,
       std::vector<std::uint32_t>* literalOf) const;
   void FilePatterns(const std::vector<std::uint32_t>& keyed,
-                    const std::vector<std::uint32_t>& literalOf, std::size_t literals);
+                    std::vector<std::uint32_t>& literalOf, std::size_t literals);
 
   // The steps of FirstMatch. FindLiterals puts the cursors of the literals
   // in `name` whose first candidate comes before `best` into `cursors`, in
@@ -127,10 +127,9 @@ class PatternSet {
   // first).
   std::string text_;
   std::vector<std::size_t> ends_;
-  // Until Finish: each pattern's candidate as Add measured it, where its
-  // pieces are, and the pieces to be weighed, each its bytes from the top
-  // byte of the key down and its length.
-  std::vector<Candidate> added_;
+  // Until Finish: where each pattern's pieces are, and the pieces to be
+  // weighed, each its bytes from the top byte of the key down and its
+  // length.
   std::vector<PieceSpan> pieceSpans_;
   std::vector<std::uint64_t> pieceKeys_;
   std::vector<std::uint8_t> pieceLengths_;
@@ -143,7 +142,8 @@ class PatternSet {
   // Finds the literals of the other patterns in a name.
   LiteralAutomaton automaton_;
   // candidates_[literalStarts_[k]] to candidates_[literalStarts_[k + 1] - 1]:
-  // the patterns filed under literal k, in table order.
+  // the patterns filed under literal k, in table order; until Finish, each
+  // pattern's candidate as Add measured it, in table order.
   std::vector<Candidate> candidates_;
   std::vector<std::uint32_t> literalStarts_;
   // blockLengths_[b]: the shortest and the longest name that any of
