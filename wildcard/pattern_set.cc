@@ -229,15 +229,28 @@ void PatternSet::Add(std::string_view pattern) {
   std::size_t headEnd = kept;  // where the first "*" is
   std::size_t tailBegin = 0;   // one past the last "*"
   std::size_t runBegin = 0;    // where the run of bytes other than wildcards starts
+  // The piece recorded last, of no bytes before the first.
+  std::uint64_t lastKey = 0;
+  std::size_t lastLength = 0;
+  // Records the piece `key` of `length` bytes, from the top byte of the key
+  // down, unless it is the one recorded last: a run of one byte repeated,
+  // or of one piece between "?", gives the same piece over and over.
+  const auto record = [&](std::uint64_t key, std::size_t length) {
+    if (key == lastKey && length == lastLength) return;
+    lastKey = key;
+    lastLength = length;
+    pieceKeys_.push_back(key);
+    pieceLengths_.push_back(static_cast<std::uint8_t>(length));
+  };
   const auto endRun = [&](std::size_t end) {
     const std::size_t length = end - runBegin;
     if (length == 0) return;
     if (length < kLiteralLength) {
-      RecordPiece(span.first, LoadBig(text + runBegin) & ~LowBytes(8 - length), length);
+      record(LoadBig(text + runBegin) & ~LowBytes(8 - length), length);
       return;
     }
     for (std::size_t last = runBegin + kLiteralLength; last <= end; ++last) {
-      RecordPiece(span.first, LoadBig(text + last - kLiteralLength), kLiteralLength);
+      record(LoadBig(text + last - kLiteralLength), kLiteralLength);
     }
   };
   for (std::size_t at = 0; at < kept; at += 8) {
@@ -271,16 +284,6 @@ void PatternSet::Add(std::string_view pattern) {
   }
   candidates_.push_back({head & headMask, headMask, tail & tailMask, tailMask, needs, kept - stars,
                          static_cast<std::uint32_t>(ends_.size() - 1), stars > 0});
-}
-
-void PatternSet::RecordPiece(std::size_t first, std::uint64_t key, std::size_t length) {
-  // A run of one byte repeated, or of one piece between "?", gives the same
-  // piece over and over: it is recorded once.
-  if (pieceKeys_.size() > first && pieceKeys_.back() == key && pieceLengths_.back() == length) {
-    return;
-  }
-  pieceKeys_.push_back(key);
-  pieceLengths_.push_back(static_cast<std::uint8_t>(length));
 }
 
 std::uint8_t PatternSet::ThinPieces(std::size_t first) {

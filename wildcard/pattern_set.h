@@ -89,11 +89,8 @@ class PatternSet {
     return std::string_view(text_).substr(begin, ends_[i] - begin);
   }
 
-  // For Add: records the piece `key` of `length` bytes (from the top byte
-  // down, zeros after them) of the pattern being added, whose pieces start
-  // at pieceKeys_[first], unless it is the one recorded last; keeps the
-  // pieces of it that are weighed, returning their number.
-  void RecordPiece(std::size_t first, std::uint64_t key, std::size_t length);
+  // For Add: keeps the pieces that are weighed of the pattern being added,
+  // whose pieces start at pieceKeys_[first], returning their number.
   std::uint8_t ThinPieces(std::size_t first);
 
   // The steps of Finish, in order (see the .cc).
