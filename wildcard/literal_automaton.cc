@@ -62,7 +62,8 @@ void LiteralAutomaton::Build(const std::vector<Literal>& literals) {
   rootChild_.fill(0);
   nextOutput_.assign(literals.size(), 0);
   std::vector<std::uint32_t> byDepth(states);
-  std::array<std::uint32_t, kMaxLength + 1> path{};  // path[d]: the state of the last text's first d bytes
+  // path[d]: the state of the first d bytes of the literal made last.
+  std::array<std::uint32_t, kMaxLength + 1> path{};
   for (std::size_t k = 0; k < sorted.size(); ++k) {
     const Sorted& literal = sorted[k];
     for (std::uint32_t depth = shared(k) + 1; depth <= literal.length; ++depth) {

@@ -307,7 +307,7 @@ void PatternSet::Finish() {
   const std::vector<LiteralAutomaton::Literal> literals =
       ChooseLiterals(keyed, WeighPieces(keyed), &literalOf);
   automaton_.Build(literals);
-  FilePatterns(keyed, literalOf, literals.size());
+  FilePatterns(keyed, &literalOf, literals.size());
   pieceSpans_ = {};
   pieceKeys_ = {};
   pieceLengths_ = {};
@@ -413,19 +413,19 @@ std::vector<LiteralAutomaton::Literal> PatternSet::ChooseLiterals(
 // Files each keyed pattern under its literal, in table order, moving the
 // candidates that Add made in place.
 void PatternSet::FilePatterns(const std::vector<std::uint32_t>& keyed,
-                              std::vector<std::uint32_t>& literalOf, std::size_t literals) {
+                              std::vector<std::uint32_t>* literalOf, std::size_t literals) {
   literalStarts_.assign(literals + 1, 0);
-  for (const std::uint32_t literal : literalOf) ++literalStarts_[literal + 1];
+  for (const std::uint32_t literal : *literalOf) ++literalStarts_[literal + 1];
   for (std::size_t k = 1; k < literalStarts_.size(); ++k) {
     literalStarts_[k] += literalStarts_[k - 1];
   }
   // The keyed candidates first, in table order (keyed[h] >= h), each
-  // then swapped to its place, literalOf[h] becoming that place.
-  std::vector<std::uint32_t>& place = literalOf;
+  // then swapped to its place, (*literalOf)[h] becoming that place.
+  std::vector<std::uint32_t>& place = *literalOf;
   std::vector<std::uint32_t> next(literalStarts_.begin(), literalStarts_.end() - 1);
   for (std::size_t holder = 0; holder < keyed.size(); ++holder) {
     candidates_[holder] = candidates_[keyed[holder]];
-    place[holder] = next[literalOf[holder]]++;
+    place[holder] = next[place[holder]]++;
   }
   candidates_.resize(keyed.size());
   for (std::size_t holder = 0; holder < keyed.size(); ++holder) {

@@ -99,8 +99,8 @@ class PatternSet {
   std::vector<LiteralAutomaton::Literal> ChooseLiterals(
       const std::vector<std::uint32_t>& keyed, const Pieces& pieces,
       std::vector<std::uint32_t>* literalOf) const;
-  void FilePatterns(const std::vector<std::uint32_t>& keyed,
-                    std::vector<std::uint32_t>& literalOf, std::size_t literals);
+  void FilePatterns(const std::vector<std::uint32_t>& keyed, std::vector<std::uint32_t>* literalOf,
+                    std::size_t literals);
 
   // The steps of FirstMatch. FindLiterals puts the cursors of the literals
   // in `name` whose first candidate comes before `best` into `cursors`, in
