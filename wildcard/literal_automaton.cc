@@ -2,7 +2,6 @@
 #include "wildcard/literal_automaton.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 
 // The root's edges are a 256-entry array, as dense rows of 256 for every
@@ -12,9 +11,9 @@
 // sorted first: then the number of states is known (the distinct prefixes
 // of the sorted texts), the table is sized once, and a state is made once,
 // for the first literal that reaches it, the literals after it that share
-// its text taking it from the one before them. The fail links are set one
-// depth after the other, as each leads to a shallower state, whose own is
-// set before.
+// its text taking it from the one before them. The states are made one
+// depth after the other, each with its fail link, which leads to a
+// shallower state and so is made before it.
 namespace m2order {
 
 namespace {
@@ -38,58 +37,39 @@ void LiteralAutomaton::Build(const std::vector<Literal>& literals) {
                  static_cast<std::uint32_t>(k)};
   }
   std::sort(sorted.begin(), sorted.end());
-  // How many leading bytes sorted literal k shares with the one before it,
-  // each of them a state both reach.
-  const auto shared = [&](std::size_t k) -> std::uint32_t {
-    if (k == 0) return 0;
-    const auto common =
-        static_cast<std::uint32_t>(std::countl_zero(sorted[k].bytes ^ sorted[k - 1].bytes) / 8);
-    return std::min({common, sorted[k].length, sorted[k - 1].length});
-  };
-  // depthStarts[d - 1]: where the states of depth d start in `byDepth`.
-  std::array<std::size_t, kMaxLength + 1> depthStarts{};
+  // shared[k]: how many leading bytes sorted literal k shares with the one
+  // before it, each of them a state both reach.
+  std::vector<unsigned char> shared(sorted.size(), 0);
+  std::size_t states = 0;
   for (std::size_t k = 0; k < sorted.size(); ++k) {
-    for (std::uint32_t depth = shared(k) + 1; depth <= sorted[k].length; ++depth) {
-      ++depthStarts[depth];
+    if (k > 0) {
+      const auto common =
+          static_cast<std::uint32_t>(std::countl_zero(sorted[k].bytes ^ sorted[k - 1].bytes) / 8);
+      shared[k] =
+          static_cast<unsigned char>(std::min({common, sorted[k].length, sorted[k - 1].length}));
     }
+    states += sorted[k].length - shared[k];
   }
-  for (std::size_t d = 1; d <= kMaxLength; ++d) depthStarts[d] += depthStarts[d - 1];
-  const std::size_t states = depthStarts[kMaxLength];
 
-  // The trie, each state with the literal that its text is, if any, in
-  // `output` for now.
   states_.assign(states * 10 / 7 + 1, State{kFree, 0, 0, 0, 0});
   rootChild_.fill(0);
   nextOutput_.assign(literals.size(), 0);
-  std::vector<std::uint32_t> byDepth(states);
-  // path[d]: the state of the first d bytes of the literal made last.
-  std::array<std::uint32_t, kMaxLength + 1> path{};
-  for (std::size_t k = 0; k < sorted.size(); ++k) {
-    const Sorted& literal = sorted[k];
-    for (std::uint32_t depth = shared(k) + 1; depth <= literal.length; ++depth) {
-      const auto c = static_cast<unsigned char>(literal.bytes >> (64 - 8 * depth));
-      path[depth] = AddState(path[depth - 1], c);
-      byDepth[depthStarts[depth - 1]++] = path[depth];
-    }
-    states_[path[literal.length] - 1].output = literal.number + 1;
-  }
-
-  // The fail links, and the outputs along them, one depth after the other.
-  for (const std::uint32_t state : byDepth) {
-    State& entry = states_[state - 1];
-    std::uint32_t fail = 0;
-    if (entry.parent != 0) {
-      std::uint32_t shorter = states_[entry.parent - 1].fail;
-      while ((fail = Child(shorter, entry.byte)) == 0 && shorter != 0) {
-        shorter = states_[shorter - 1].fail;
+  std::vector<std::uint32_t> reached(sorted.size(), 0);  // sorted literal k's state so far
+  for (std::uint32_t depth = 1; depth <= kMaxLength; ++depth) {
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+      const Sorted& literal = sorted[k];
+      if (literal.length < depth) continue;
+      if (shared[k] >= depth) {
+        reached[k] = reached[k - 1];
+        continue;
       }
-    }
-    entry.fail = fail;
-    const std::uint32_t shorterOutput = fail == 0 ? 0 : states_[fail - 1].output;
-    if (entry.output != 0) {
-      nextOutput_[entry.output - 1] = shorterOutput;
-    } else {
-      entry.output = shorterOutput;
+      const std::uint32_t state =
+          AddState(reached[k], static_cast<unsigned char>(literal.bytes >> (64 - 8 * depth)));
+      reached[k] = state;
+      if (literal.length == depth) {
+        nextOutput_[literal.number] = states_[state - 1].output;
+        states_[state - 1].output = literal.number + 1;
+      }
     }
   }
 }
@@ -98,12 +78,16 @@ std::uint32_t LiteralAutomaton::AddState(std::uint32_t parent, unsigned char c) 
   std::size_t slot = HomeSlot(parent, c);
   while (states_[slot].parent != kFree) slot = slot + 1 == states_.size() ? 0 : slot + 1;
   const auto state = static_cast<std::uint32_t>(slot + 1);
+  std::uint32_t fail = 0;
   if (parent == 0) {
     rootChild_[c] = state;
   } else {
     states_[parent - 1].childBytes |= ChildBit(c);
+    std::uint32_t shorter = states_[parent - 1].fail;
+    while ((fail = Child(shorter, c)) == 0 && shorter != 0) shorter = states_[shorter - 1].fail;
   }
-  states_[slot] = State{parent, 0, 0, 0, c};
+  const std::uint32_t output = fail == 0 ? 0 : states_[fail - 1].output;
+  states_[slot] = State{parent, fail, output, 0, c};
   return state;
 }
 
