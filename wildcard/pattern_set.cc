@@ -50,13 +50,14 @@
 // one by one as the plain walk would, but only those, and each in one pass
 // over the name.
 //
-// Building: Add folds each pattern and takes its shape and its pieces in one
-// pass; Finish drops the copies, files the patterns without a run by length,
-// weighs the pieces (how many patterns hold each), chooses each pattern's
-// literal, builds the automaton over the literals and files the patterns
-// under them. The copies and the pieces are counted in open-addressing
-// tables sized once; the patterns share one buffer, and nothing is
-// allocated per pattern.
+// Building: Add folds each pattern, eight bytes at a time, and takes its
+// pieces and its candidate (what the comparisons above need) from the runs
+// between its wildcards; Finish drops the copies, files the patterns
+// without a run by length, weighs the pieces (how many patterns hold each),
+// chooses each pattern's literal, builds the automaton over the literals
+// and moves the candidates in place under them. The copies and the pieces
+// are counted in open-addressing tables sized once; the patterns share one
+// buffer, and nothing is allocated per pattern.
 //
 // Other designs weighed: a class per pattern shape (exact, prefix, suffix,
 // extension, a required literal, else a plain walk) leaves the mixed shapes
