@@ -73,6 +73,7 @@ std::size_t PlainWalk(const std::vector<std::string>& patterns, std::string_view
 
 PatternSet Compiled(const std::vector<std::string>& patterns) {
   PatternSet set;
+  set.Reserve(patterns.size());
   for (const std::string& pattern : patterns) set.Add(pattern);
   set.Finish();
   return set;

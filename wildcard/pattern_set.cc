@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <utility>
 
 #include "text/words.h"
 #include "wildcard/wildcard.h"
@@ -47,12 +50,14 @@
 // one by one as the plain walk would, but only those, and each in one pass
 // over the name.
 //
-// Building: Add folds each pattern and takes its shape and its pieces in one
-// pass; Finish drops the copies, files the patterns without a run by length,
-// weighs the pieces (how many patterns hold each), chooses each pattern's
-// literal, builds the automaton over the literals and files the patterns
-// under them. The copies and the pieces are counted in open-addressing
-// tables sized once, and nothing is allocated per pattern but its string.
+// Building: Add folds each pattern, eight bytes at a time, and takes its
+// pieces and its candidate (what the comparisons above need) from the runs
+// between its wildcards; Finish drops the copies, files the patterns
+// without a run by length, weighs the pieces (how many patterns hold each),
+// chooses each pattern's literal, builds the automaton over the literals
+// and moves the candidates in place under them. The copies and the pieces
+// are counted in open-addressing tables sized once; the patterns share one
+// buffer, and nothing is allocated per pattern.
 //
 // Other designs weighed: a class per pattern shape (exact, prefix, suffix,
 // extension, a required literal, else a plain walk) leaves the mixed shapes
@@ -76,26 +81,39 @@ constexpr std::size_t kCursorsOnStack = 64;
 
 bool IsWildcard(char c) { return c == '*' || c == '?'; }
 
+// The top bit of each byte of `word` that is `c`, the other bits clear.
+std::uint64_t BytesEqual(std::uint64_t word, char c) {
+  const std::uint64_t other = word ^ (static_cast<unsigned char>(c) * kOnes);
+  return ~(((other & ~kHighBits) + ~kHighBits) | other) & kHighBits;
+}
+
 // A byte's bit in a set of bytes kept modulo 64.
 std::uint64_t ByteBit(unsigned char byte) { return std::uint64_t{1} << (byte % 64); }
 
-// Up to 8 bytes of a folded pattern, packed from byte `first` of a word on
-// (byte j of the word in bits 8j to 8j+7), with a mask that is 0xFF for
-// each of them other than "?".
-struct Packed {
-  std::uint64_t bytes;
-  std::uint64_t mask;
-};
+// The eight bytes from `at` on, byte j in bits 8j to 8j+7 (little) or in
+// bits 56-8j to 63-8j (big).
+std::uint64_t LoadLittle(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
 
-Packed PackPattern(std::string_view window, std::size_t first) {
-  std::uint64_t bytes = 0;
-  for (std::size_t j = 0; j < window.size(); ++j) {
-    bytes |= std::uint64_t{static_cast<unsigned char>(window[j])} << (8 * (first + j));
-  }
-  const std::uint64_t taken =
-      window.empty() ? 0 : (~std::uint64_t{0} >> (64 - 8 * window.size())) << (8 * first);
-  const std::uint64_t mask = taken & NonWildcardBytes(bytes);
-  return {bytes & mask, mask};
+std::uint64_t LoadBig(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
+
+void StoreLittle(char* at, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(at, &word, sizeof word);
+}
+
+// The low `bytes` bytes of a word set, for `bytes` up to 8.
+std::uint64_t LowBytes(std::size_t bytes) {
+  return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
 }
 
 // An open-addressing table of entry numbers, sized once, at most 70 % full,
@@ -173,69 +191,100 @@ class PatternSet::NameSummary {
 };
 
 void PatternSet::Reserve(std::size_t patterns) {
-  patterns_.reserve(patterns);
-  shapes_.reserve(patterns);
+  ends_.reserve(patterns);
+  candidates_.reserve(patterns);
+  pieceSpans_.reserve(patterns);
 }
 
 void PatternSet::Add(std::string_view pattern) {
-  // Each pattern in a string of its own: one string for all would, while
-  // it grows, hold twice the patterns for a moment.
-  // It is copied whole and then folded in place, as that writes each byte
-  // without checking the string's room; its shape and its pieces are taken
-  // on the way.
-  std::string& stored = patterns_.emplace_back(pattern);
-  Shape& shape = shapes_.emplace_back();
-  shape.firstPiece = pieceKeys_.size();
-  char* const text = stored.data();
-  std::size_t kept = 0;
-  std::size_t stars = 0;
-  std::size_t headEnd = pattern.size();  // where the first "*" is
-  std::size_t tailBegin = 0;             // one past the last "*"
-  // The run so far: its length, and its last kLiteralLength bytes at most,
-  // the last in the key's low byte.
-  std::uint64_t key = 0;
-  std::size_t run = 0;
-  const auto endRun = [&] {
-    if (run > 0 && run < kLiteralLength) RecordPiece(key, run);
-    key = 0;
-    run = 0;
-  };
-  for (const char c : pattern) {
-    if (IsWildcard(c)) {
-      if (c == '*') {
-        if (kept > 0 && text[kept - 1] == '*') continue;
-        if (stars++ == 0) headEnd = kept;
-        tailBegin = kept + 1;
-      }
-      endRun();
-      text[kept++] = c;
-      continue;
+  // The pattern is copied to the end of text_ and folded there eight bytes
+  // at a time, and then its wildcards are found eight bytes at a time: its
+  // pieces, its shape and its candidate are read from the runs between them.
+  const std::size_t begin = text_.empty() ? kPad : text_.size() - kPad;
+  text_.resize(begin);
+  text_.append(pattern);
+  text_.append(kPad, '\0');
+  char* const text = text_.data() + begin;
+  std::size_t kept = pattern.size();
+  std::uint64_t starPairs = 0;  // the top bit of each "*" after a "*"
+  for (std::size_t at = 0, starBefore = 0; at < kept; at += 8) {
+    const std::uint64_t word = FoldWord(LoadLittle(text + at));
+    StoreLittle(text + at, word);
+    const std::uint64_t stars = BytesEqual(word, '*');
+    starPairs |= stars & (stars << 8 | starBefore);
+    starBefore = stars >> 56;
+  }
+  if (starPairs != 0) {
+    kept = 0;
+    for (const char c : std::string_view(text, pattern.size())) {
+      if (c != '*' || kept == 0 || text[kept - 1] != '*') text[kept++] = c;
     }
-    const unsigned char byte = FoldedForMatch(c);
-    key = key << 8 | byte;
-    if (++run >= kLiteralLength) RecordPiece(key, kLiteralLength);
-    text[kept++] = static_cast<char>(byte);
   }
-  endRun();
-  stored.resize(kept);
-  shape.pieces = ThinPieces(shape.firstPiece);
-  shape.fixed = kept - stars;
-  shape.star = stars > 0;
-  shape.headLength = static_cast<std::uint8_t>(std::min<std::size_t>(8, std::min(headEnd, kept)));
-  shape.tailLength = static_cast<std::uint8_t>(std::min<std::size_t>(8, kept - tailBegin));
-}
+  // Eight bytes may be read from any byte of the pattern on, or up to any.
+  text_.resize(begin + kept + kPad);
+  ends_.push_back(begin + kept);
 
-void PatternSet::RecordPiece(std::uint64_t last, std::size_t length) {
-  // Its bytes move to the top of the key.
-  const std::uint64_t key = last << (8 * (kLiteralLength - length));
-  // A run of one byte repeated, or of one piece between "?", gives the same
-  // piece over and over: it is recorded once.
-  if (pieceKeys_.size() > shapes_.back().firstPiece && pieceKeys_.back() == key &&
-      pieceLengths_.back() == length) {
-    return;
+  PieceSpan& span = pieceSpans_.emplace_back();
+  span.first = pieceKeys_.size();
+  std::size_t stars = 0;
+  std::size_t headEnd = kept;  // where the first "*" is
+  std::size_t tailBegin = 0;   // one past the last "*"
+  std::size_t runBegin = 0;    // where the run of bytes other than wildcards starts
+  // The piece recorded last, of no bytes before the first.
+  std::uint64_t lastKey = 0;
+  std::size_t lastLength = 0;
+  // Records the piece `key` of `length` bytes, from the top byte of the key
+  // down, unless it is the one recorded last: a run of one byte repeated,
+  // or of one piece between "?", gives the same piece over and over.
+  const auto record = [&](std::uint64_t key, std::size_t length) {
+    if (key == lastKey && length == lastLength) return;
+    lastKey = key;
+    lastLength = length;
+    pieceKeys_.push_back(key);
+    pieceLengths_.push_back(static_cast<std::uint8_t>(length));
+  };
+  const auto endRun = [&](std::size_t end) {
+    const std::size_t length = end - runBegin;
+    if (length == 0) return;
+    if (length < kLiteralLength) {
+      record(LoadBig(text + runBegin) & ~LowBytes(8 - length), length);
+      return;
+    }
+    for (std::size_t last = runBegin + kLiteralLength; last <= end; ++last) {
+      record(LoadBig(text + last - kLiteralLength), kLiteralLength);
+    }
+  };
+  for (std::size_t at = 0; at < kept; at += 8) {
+    const std::uint64_t word = LoadLittle(text + at);
+    std::uint64_t wildcards = (BytesEqual(word, '*') | BytesEqual(word, '?')) &
+                              LowBytes(std::min<std::size_t>(8, kept - at));
+    for (; wildcards != 0; wildcards &= wildcards - 1) {
+      const std::size_t wildcard = at + static_cast<std::size_t>(std::countr_zero(wildcards)) / 8;
+      endRun(wildcard);
+      runBegin = wildcard + 1;
+      if (text[wildcard] == '*') {
+        if (stars++ == 0) headEnd = wildcard;
+        tailBegin = wildcard + 1;
+      }
+    }
   }
-  pieceKeys_.push_back(key);
-  pieceLengths_.push_back(static_cast<std::uint8_t>(length));
+  endRun(kept);
+  span.pieces = ThinPieces(span.first);
+
+  // Its head and tail: its bytes up to the first "*" and from the last "*"
+  // on, 8 at most, and the bytes of it that they leave out.
+  const std::size_t headLength = std::min<std::size_t>(8, headEnd);
+  const std::size_t tailLength = std::min<std::size_t>(8, kept - tailBegin);
+  const std::uint64_t head = LoadLittle(text);
+  const std::uint64_t tail = LoadLittle(text + kept - 8);
+  const std::uint64_t headMask = LowBytes(headLength) & NonWildcardBytes(head);
+  const std::uint64_t tailMask = ~LowBytes(8 - tailLength) & NonWildcardBytes(tail);
+  std::uint64_t needs = 0;
+  for (std::size_t j = headLength; j + tailLength < kept; ++j) {
+    if (!IsWildcard(text[j])) needs |= ByteBit(static_cast<unsigned char>(text[j]));
+  }
+  candidates_.push_back({head & headMask, headMask, tail & tailMask, tailMask, needs, kept - stars,
+                         static_cast<std::uint32_t>(ends_.size() - 1), stars > 0});
 }
 
 std::uint8_t PatternSet::ThinPieces(std::size_t first) {
@@ -259,8 +308,8 @@ void PatternSet::Finish() {
   const std::vector<LiteralAutomaton::Literal> literals =
       ChooseLiterals(keyed, WeighPieces(keyed), &literalOf);
   automaton_.Build(literals);
-  FilePatterns(keyed, literalOf, literals.size());
-  shapes_ = {};
+  FilePatterns(keyed, &literalOf, literals.size());
+  pieceSpans_ = {};
   pieceKeys_ = {};
   pieceLengths_ = {};
 }
@@ -277,12 +326,12 @@ std::vector<std::uint32_t> PatternSet::SortOut() {
     const std::string_view pattern = Pattern(i);
     const auto same = [&](std::uint32_t earlier) { return Pattern(earlier) == pattern; };
     if (texts.FindOrAdd(HashWords(pattern), i, same) != i) continue;
-    const Shape& shape = shapes_[i];
-    if (shape.pieces > 0) {
+    if (pieceSpans_[i].pieces > 0) {
       keyed.push_back(i);
       continue;
     }
     // Its bytes other than "*" are all "?".
+    const Candidate& shape = candidates_[i];
     std::vector<std::uint32_t>& byMarks = shape.star ? atLeastLength : exactLength;
     if (byMarks.size() <= shape.fixed) byMarks.resize(shape.fixed + 1, count);
     byMarks[shape.fixed] = std::min(byMarks[shape.fixed], i);
@@ -304,8 +353,8 @@ PatternSet::Pieces PatternSet::WeighPieces(const std::vector<std::uint32_t>& key
   pieces.distinct.reserve(pieceKeys_.size());
   EntryIndex index(pieceKeys_.size());
   for (const std::uint32_t pattern : keyed) {
-    const std::size_t first = shapes_[pattern].firstPiece;
-    const std::size_t end = first + shapes_[pattern].pieces;
+    const std::size_t first = pieceSpans_[pattern].first;
+    const std::size_t end = first + pieceSpans_[pattern].pieces;
     for (std::size_t j = first; j < end; ++j) {
       const std::uint64_t key = pieceKeys_[j];
       const std::uint8_t length = pieceLengths_[j];
@@ -341,8 +390,8 @@ std::vector<LiteralAutomaton::Literal> PatternSet::ChooseLiterals(
   std::vector<LiteralAutomaton::Literal> literals;
   literalOf->resize(keyed.size());
   for (std::size_t holder = 0; holder < keyed.size(); ++holder) {
-    const std::size_t first = shapes_[keyed[holder]].firstPiece;
-    const std::size_t end = first + shapes_[keyed[holder]].pieces;
+    const std::size_t first = pieceSpans_[keyed[holder]].first;
+    const std::size_t end = first + pieceSpans_[keyed[holder]].pieces;
     std::size_t best = first;
     for (std::size_t j = first + 1; j < end; ++j) {
       const std::uint32_t holders = pieces.distinct[pieces.ids[j]].holders;
@@ -362,18 +411,30 @@ std::vector<LiteralAutomaton::Literal> PatternSet::ChooseLiterals(
   return literals;
 }
 
-// Files each keyed pattern under its literal, in table order.
+// Files each keyed pattern under its literal, in table order, moving the
+// candidates that Add made in place.
 void PatternSet::FilePatterns(const std::vector<std::uint32_t>& keyed,
-                              const std::vector<std::uint32_t>& literalOf, std::size_t literals) {
+                              std::vector<std::uint32_t>* literalOf, std::size_t literals) {
   literalStarts_.assign(literals + 1, 0);
-  for (const std::uint32_t literal : literalOf) ++literalStarts_[literal + 1];
+  for (const std::uint32_t literal : *literalOf) ++literalStarts_[literal + 1];
   for (std::size_t k = 1; k < literalStarts_.size(); ++k) {
     literalStarts_[k] += literalStarts_[k - 1];
   }
-  candidates_.resize(keyed.size());
+  // The keyed candidates first, in table order (keyed[h] >= h), each
+  // then swapped to its place, (*literalOf)[h] becoming that place.
+  std::vector<std::uint32_t>& place = *literalOf;
   std::vector<std::uint32_t> next(literalStarts_.begin(), literalStarts_.end() - 1);
   for (std::size_t holder = 0; holder < keyed.size(); ++holder) {
-    candidates_[next[literalOf[holder]]++] = Filed(keyed[holder]);
+    candidates_[holder] = candidates_[keyed[holder]];
+    place[holder] = next[place[holder]]++;
+  }
+  candidates_.resize(keyed.size());
+  for (std::size_t holder = 0; holder < keyed.size(); ++holder) {
+    while (place[holder] != holder) {
+      const std::uint32_t to = place[holder];
+      std::swap(candidates_[holder], candidates_[to]);
+      std::swap(place[holder], place[to]);
+    }
   }
   blockLengths_.assign(candidates_.size() / kBlock, {SIZE_MAX, 0});
   for (std::size_t j = 0; j < blockLengths_.size() * kBlock; ++j) {
@@ -381,23 +442,6 @@ void PatternSet::FilePatterns(const std::vector<std::uint32_t>& keyed,
     block.shortest = std::min(block.shortest, candidates_[j].fixed);
     block.longest = std::max(block.longest, candidates_[j].star ? SIZE_MAX : candidates_[j].fixed);
   }
-}
-
-PatternSet::Candidate PatternSet::Filed(std::uint32_t pattern) const {
-  const std::string_view text = Pattern(pattern);
-  const Shape& shape = shapes_[pattern];
-  const Packed head = PackPattern(text.substr(0, shape.headLength), 0);
-  const Packed tail =
-      PackPattern(text.substr(text.size() - shape.tailLength), std::size_t{8} - shape.tailLength);
-  // The bytes that head and tail do not cover.
-  std::uint64_t needs = 0;
-  if (shape.headLength + shape.tailLength < text.size()) {
-    for (const char c :
-         text.substr(shape.headLength, text.size() - shape.headLength - shape.tailLength)) {
-      if (!IsWildcard(c)) needs |= ByteBit(static_cast<unsigned char>(c));
-    }
-  }
-  return {head.bytes, head.mask, tail.bytes, tail.mask, needs, shape.fixed, pattern, shape.star};
 }
 
 std::size_t PatternSet::FirstMatch(std::string_view name) const {

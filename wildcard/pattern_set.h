@@ -37,7 +37,7 @@ class PatternSet {
   // REQUIRES: called once, after the last Add.
   void Finish();
 
-  std::size_t size() const { return patterns_.size(); }
+  std::size_t size() const { return ends_.size(); }
 
   // The index of the first pattern, in the order added, that `name` matches
   // by WildcardMatch; size() when none does. Any name length is accepted.
@@ -63,17 +63,12 @@ class PatternSet {
     bool star;              // it holds a "*", so longer names match it too
   };
 
-  // What Add measures of a pattern as it folds it.
-  struct Shape {
-    std::size_t fixed = 0;  // as Candidate::fixed
-    // Its pieces weighed (see the .cc) are pieceKeys_[firstPiece] to
-    // pieceKeys_[firstPiece + pieces - 1]; it has none when it holds only
-    // "*" and "?".
-    std::size_t firstPiece = 0;
+  // Where the pieces of a pattern that Add recorded are: pieceKeys_[first]
+  // to pieceKeys_[first + pieces - 1], weighed (see the .cc); none when it
+  // holds only "*" and "?".
+  struct PieceSpan {
+    std::size_t first = 0;
     std::uint8_t pieces = 0;
-    std::uint8_t headLength = 0;  // its bytes before the first "*", up to 8
-    std::uint8_t tailLength = 0;  // its bytes after the last "*", up to 8
-    bool star = false;
   };
 
   // A literal found in a name: the candidates filed under it from
@@ -89,13 +84,13 @@ class PatternSet {
   struct Pieces;
   class NameSummary;
 
-  std::string_view Pattern(std::size_t i) const { return patterns_[i]; }
+  std::string_view Pattern(std::size_t i) const {
+    const std::size_t begin = i == 0 ? kPad : ends_[i - 1];
+    return std::string_view(text_).substr(begin, ends_[i] - begin);
+  }
 
-  // For Add: records the piece of the pattern being added whose `length`
-  // bytes are the low bytes of `last`, the last one lowest, unless it is the
-  // one recorded last; keeps the pieces of it from `first` on that are
-  // weighed, returning their number.
-  void RecordPiece(std::uint64_t last, std::size_t length);
+  // For Add: keeps the pieces that are weighed of the pattern being added,
+  // whose pieces start at pieceKeys_[first], returning their number.
   std::uint8_t ThinPieces(std::size_t first);
 
   // The steps of Finish, in order (see the .cc).
@@ -104,9 +99,8 @@ class PatternSet {
   std::vector<LiteralAutomaton::Literal> ChooseLiterals(
       const std::vector<std::uint32_t>& keyed, const Pieces& pieces,
       std::vector<std::uint32_t>* literalOf) const;
-  void FilePatterns(const std::vector<std::uint32_t>& keyed,
-                    const std::vector<std::uint32_t>& literalOf, std::size_t literals);
-  Candidate Filed(std::uint32_t pattern) const;
+  void FilePatterns(const std::vector<std::uint32_t>& keyed, std::vector<std::uint32_t>* literalOf,
+                    std::size_t literals);
 
   // The steps of FirstMatch. FindLiterals puts the cursors of the literals
   // in `name` whose first candidate comes before `best` into `cursors`, in
@@ -121,13 +115,19 @@ class PatternSet {
   // Whether the name that `summary` describes can match `candidate` at all.
   static bool Admits(const Candidate& candidate, NameSummary& summary);
 
-  // The patterns, each with letters folded and runs of "*" made one "*",
-  // which WildcardMatch treats alike.
-  std::vector<std::string> patterns_;
-  // What Add measured of each pattern, and the pieces of them to be
+  // Zero bytes before the first pattern in text_ and after the last, so
+  // that eight bytes may be read from or up to any byte of any of them.
+  static constexpr std::size_t kPad = 8;
+  // The patterns back to back, each with letters folded and runs of "*"
+  // made one "*", which WildcardMatch treats alike; pattern i ends at
+  // ends_[i] and starts where the one before it ends (at kPad for the
+  // first).
+  std::string text_;
+  std::vector<std::size_t> ends_;
+  // Until Finish: where each pattern's pieces are, and the pieces to be
   // weighed, each its bytes from the top byte of the key down and its
-  // length, until Finish.
-  std::vector<Shape> shapes_;
+  // length.
+  std::vector<PieceSpan> pieceSpans_;
   std::vector<std::uint64_t> pieceKeys_;
   std::vector<std::uint8_t> pieceLengths_;
 
@@ -139,7 +139,8 @@ class PatternSet {
   // Finds the literals of the other patterns in a name.
   LiteralAutomaton automaton_;
   // candidates_[literalStarts_[k]] to candidates_[literalStarts_[k + 1] - 1]:
-  // the patterns filed under literal k, in table order.
+  // the patterns filed under literal k, in table order; until Finish, each
+  // pattern's candidate as Add measured it, in table order.
   std::vector<Candidate> candidates_;
   std::vector<std::uint32_t> literalStarts_;
   // blockLengths_[b]: the shortest and the longest name that any of
