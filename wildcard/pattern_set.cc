@@ -220,8 +220,10 @@ void PatternSet::Add(std::string_view pattern) {
       if (c != '*' || kept == 0 || text[kept - 1] != '*') text[kept++] = c;
     }
   }
-  // Eight bytes may be read from any byte of the pattern on, or up to any.
-  text_.resize(begin + kept + kPad);
+  // Eight bytes may be read from any byte of the pattern on, or up to any;
+  // the pad after the last pattern is zeros again where the stars were.
+  text_.resize(begin + kept);
+  text_.append(kPad, '\0');
   ends_.push_back(begin + kept);
 
   PieceSpan& span = pieceSpans_.emplace_back();
