@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <new>
 
 // The root's edges are a 256-entry array, as dense rows of 256 for every
 // state would take 1 KB a state. Every other state sits in one
@@ -51,7 +52,10 @@ void LiteralAutomaton::Build(const std::vector<Literal>& literals) {
     states += sorted[k].length - shared[k];
   }
 
-  states_.assign(states * 10 / 7 + 1, State{kFree, 0, 0, 0, 0});
+  // Every state's number, its slot + 1, must leave Edge() clear of kFree.
+  const std::size_t slots = states * 10 / 7 + 1;
+  if (slots >= (kFree >> 8)) throw std::bad_alloc();
+  states_.assign(slots, State{kFree, 0, 0, 0});
   rootChild_.fill(0);
   nextOutput_.assign(literals.size(), 0);
   std::vector<std::uint32_t> reached(sorted.size(), 0);  // sorted literal k's state so far
@@ -75,8 +79,8 @@ void LiteralAutomaton::Build(const std::vector<Literal>& literals) {
 }
 
 std::uint32_t LiteralAutomaton::AddState(std::uint32_t parent, unsigned char c) {
-  std::size_t slot = HomeSlot(parent, c);
-  while (states_[slot].parent != kFree) slot = slot + 1 == states_.size() ? 0 : slot + 1;
+  std::size_t slot = HomeSlot(Edge(parent, c));
+  while (states_[slot].edge != kFree) slot = slot + 1 == states_.size() ? 0 : slot + 1;
   const auto state = static_cast<std::uint32_t>(slot + 1);
   std::uint32_t fail = 0;
   if (parent == 0) {
@@ -87,7 +91,7 @@ std::uint32_t LiteralAutomaton::AddState(std::uint32_t parent, unsigned char c) 
     while ((fail = Child(shorter, c)) == 0 && shorter != 0) shorter = states_[shorter - 1].fail;
   }
   const std::uint32_t output = fail == 0 ? 0 : states_[fail - 1].output;
-  states_[slot] = State{parent, fail, output, 0, c};
+  states_[slot] = State{Edge(parent, c), fail, output, 0};
   return state;
 }
 

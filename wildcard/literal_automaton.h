@@ -30,7 +30,8 @@ class LiteralAutomaton {
 
   // Builds the automaton over `literals`, replacing what it held; literal k
   // is reported as k. REQUIRES: the literals are distinct, each 1 to
-  // kMaxLength bytes long and folded.
+  // kMaxLength bytes long and folded. Throws std::bad_alloc when they need
+  // more states than can be numbered (2^24 slots; a million literals fit).
   void Build(const std::vector<Literal>& literals);
 
   // Calls found(k) for each literal k that ends at a byte of `text`, as
@@ -42,9 +43,9 @@ class LiteralAutomaton {
   // A state other than the root, numbered by its slot in states_ plus one,
   // the root being 0; the slot is found from the trie edge that leads to it.
   struct State {
-    // The edge that leads here: from state `parent` by byte `byte`; kFree
-    // marks a free slot.
-    std::uint32_t parent;
+    // The edge that leads here, Edge(parent, byte); kFree marks a free
+    // slot.
+    std::uint32_t edge;
     // The state of the longest proper suffix of this state's text that is a
     // state.
     std::uint32_t fail;
@@ -54,13 +55,14 @@ class LiteralAutomaton {
     // Bit c % 32 set for each byte c of an edge out of this state, so that
     // most bytes without an edge are turned down before the table is probed.
     std::uint32_t childBytes;
-    unsigned char byte;
   };
+  // No edge is kFree: a state's number stays below 2^24 - 1.
   static constexpr std::uint32_t kFree = UINT32_MAX;
+  static std::uint32_t Edge(std::uint32_t parent, unsigned char c) { return parent << 8 | c; }
 
   static std::uint32_t ChildBit(unsigned char c) { return std::uint32_t{1} << (c % 32); }
-  // Where the search for the edge from `parent` by `c` starts in states_.
-  std::size_t HomeSlot(std::uint32_t parent, unsigned char c) const;
+  // Where the search for `edge` starts in states_.
+  std::size_t HomeSlot(std::uint32_t edge) const;
 
   // The state after `state` reads byte `c` along a trie edge; 0 when there
   // is no such edge (no edge leads back to the root).
@@ -80,19 +82,20 @@ class LiteralAutomaton {
   std::vector<std::uint32_t> nextOutput_;
 };
 
-inline std::size_t LiteralAutomaton::HomeSlot(std::uint32_t parent, unsigned char c) const {
+inline std::size_t LiteralAutomaton::HomeSlot(std::uint32_t edge) const {
   // The high bits of the edge's hash, scaled to the table.
-  const std::uint64_t hash = ((std::uint64_t{parent} << 8 | c) * 0x9E3779B97F4A7C15ull) >> 32;
+  const std::uint64_t hash = (std::uint64_t{edge} * 0x9E3779B97F4A7C15ull) >> 32;
   return static_cast<std::size_t>((hash * states_.size()) >> 32);
 }
 
 inline std::uint32_t LiteralAutomaton::Child(std::uint32_t state, unsigned char c) const {
   if (state == 0) return rootChild_[c];
   if ((states_[state - 1].childBytes & ChildBit(c)) == 0) return 0;
-  for (std::size_t slot = HomeSlot(state, c);; slot = slot + 1 == states_.size() ? 0 : slot + 1) {
+  const std::uint32_t edge = Edge(state, c);
+  for (std::size_t slot = HomeSlot(edge);; slot = slot + 1 == states_.size() ? 0 : slot + 1) {
     const State& entry = states_[slot];
-    if (entry.parent == state && entry.byte == c) return static_cast<std::uint32_t>(slot + 1);
-    if (entry.parent == kFree) return 0;
+    if (entry.edge == edge) return static_cast<std::uint32_t>(slot + 1);
+    if (entry.edge == kFree) return 0;
   }
 }
 
