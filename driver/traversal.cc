@@ -64,7 +64,7 @@ void Traversal::NoteSearchedInVain(const SearchTrace& trace, bool found) {
   // noted are new.
   if (trace.redirection >= redirections_.size()) return;
   const std::size_t inVain = found ? trace.directoriesAsked - 1 : trace.directoriesAsked;
-  std::uint32_t& noted = inVainNoted_[trace.redirection];
+  std::uint32_t& noted = inVainNoted_[redirections_.listOf(trace.redirection)];
   for (; noted < inVain; ++noted) {
     const std::string& directory = redirections_.directories(trace.redirection)[noted];
     if (directory.size() < kNameLimit) searchedInVain_.push_back(directory);

@@ -147,8 +147,10 @@ class Traversal {
   // The imports of the visits in progress, outermost visit's first.
   std::vector<ModuleImport> pending_;
   std::vector<std::string> searchedInVain_;
-  // For each redirection, how many of its first directories are in searchedInVain_.
-  std::vector<std::uint32_t> inVainNoted_ = std::vector<std::uint32_t>(redirections_.size(), 0);
+  // For each directory list, how many of its first directories are in
+  // searchedInVain_: redirections that share a list note them once.
+  std::vector<std::uint32_t> inVainNoted_ =
+      std::vector<std::uint32_t>(redirections_.listCount(), 0);
   bool overflowReported_ = false;  // the full module table has been told
 };
 

@@ -50,6 +50,10 @@ class RedirectionTable {
   const std::vector<std::string>& directories(std::size_t i) const {
     return directoryLists_[listOf_[i]];
   }
+  // The number of the directory list of redirection i, below listCount():
+  // redirections that share a list share its number.
+  std::uint32_t listOf(std::size_t i) const { return listOf_[i]; }
+  std::size_t listCount() const { return directoryLists_.size(); }
   // The line of the redirection file redirection i was read from; 0 for the default.
   std::uint32_t line(std::size_t i) const { return lines_[i]; }
 
