@@ -44,6 +44,15 @@ inline std::uint64_t WordAt(std::string_view text, std::size_t at) {
 inline constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 inline constexpr std::uint64_t kHighBits = 0x80 * kOnes;
 
+// The high bit of each byte of `word` that is `c`, the other bits clear.
+constexpr std::uint64_t BytesEqual(std::uint64_t word, char c) {
+  // Adding 0x7F to a byte's low seven bits carries into its high bit, and
+  // no further, unless they are all 0; a byte equal to `c` leaves `other`
+  // 0 there.
+  const std::uint64_t other = word ^ (static_cast<unsigned char>(c) * kOnes);
+  return ~(((other & ~kHighBits) + ~kHighBits) | other) & kHighBits;
+}
+
 // `word` with the ASCII letters in it made lower case, all eight bytes at
 // once. Only the 52 ASCII letters fold; bytes from 0x80 up are parts of
 // other characters and stay as they are.

@@ -81,12 +81,6 @@ constexpr std::size_t kCursorsOnStack = 64;
 
 bool IsWildcard(char c) { return c == '*' || c == '?'; }
 
-// The top bit of each byte of `word` that is `c`, the other bits clear.
-std::uint64_t BytesEqual(std::uint64_t word, char c) {
-  const std::uint64_t other = word ^ (static_cast<unsigned char>(c) * kOnes);
-  return ~(((other & ~kHighBits) + ~kHighBits) | other) & kHighBits;
-}
-
 // A byte's bit in a set of bytes kept modulo 64.
 std::uint64_t ByteBit(unsigned char byte) { return std::uint64_t{1} << (byte % 64); }
 

@@ -31,14 +31,7 @@ constexpr unsigned char FoldedForMatch(char c) { return FoldByte(c); }
 // 0xFF for each byte of `word` other than "?", 0 for each "?": which bytes
 // of eight pattern bytes compare with a name's.
 constexpr std::uint64_t NonWildcardBytes(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kLow7 = 0x7F * kOnes;
-  // The high bit of each byte of `differs` is set where the byte is not "?":
-  // adding 0x7F to its low 7 bits carries into the high bit unless they are
-  // all 0, and no byte carries into the next.
-  const std::uint64_t other = word ^ ('?' * kOnes);
-  const std::uint64_t differs = ((other & kLow7) + kLow7) | other;
-  return ((differs >> 7) & kOnes) * 0xFF;
+  return ((BytesEqual(word, '?') ^ kHighBits) >> 7) * 0xFF;
 }
 
 }  // namespace m2order
