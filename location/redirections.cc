@@ -32,11 +32,11 @@ std::uint32_t CountRules(LineReader& reader) {
 
 }  // namespace
 
-RedirectionTable::RedirectionTable() {
-  patterns_.reserve(kRedirections);
-  patternSet_.Reserve(kRedirections);
-  listOf_.reserve(kRedirections);
-  lines_.reserve(kRedirections);
+void RedirectionTable::Reserve(std::size_t redirections) {
+  patterns_.reserve(redirections);
+  patternSet_.Reserve(redirections);
+  listOf_.reserve(redirections);
+  lines_.reserve(redirections);
 }
 
 std::uint32_t RedirectionTable::AddDirectories(std::vector<std::string> directories) {
@@ -65,6 +65,9 @@ LoadResult LoadRedirections(std::string_view baseDirectory, FileSystem& fileSyst
     return result;
   }
 
+  // Room for a full table, set aside only now: a run without the file holds
+  // one redirection, and its start-up should not pay for 2047.
+  table->Reserve(kRedirections);
   LineReader reader(*file, kRedirectionLineLimit);
   // The lists met so far by their text: each is parsed and kept once.
   std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> listsByText;

@@ -26,9 +26,9 @@ inline constexpr std::string_view kRedirectionFile = "VESK.RED";
 
 class RedirectionTable {
  public:
-  // Room for every redirection is set aside at once, untouched until used,
-  // so that the table never moves what it holds as it grows.
-  RedirectionTable();
+  // Sets room aside for `redirections` redirections in all, untouched until
+  // used, so that a large table is not copied as it grows.
+  void Reserve(std::size_t redirections);
 
   // Appends a directory list, for redirections to share; returns its number.
   std::uint32_t AddDirectories(std::vector<std::string> directories);
