@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <new>
+#include <utility>
 
 // The root's edges are a 256-entry array, as dense rows of 256 for every
 // state would take 1 KB a state. Every other state sits in one
@@ -24,10 +25,22 @@ struct Sorted {
   std::uint64_t bytes;
   std::uint32_t length;
   std::uint32_t number;
-  bool operator<(const Sorted& other) const {
-    return bytes != other.bytes ? bytes < other.bytes : length < other.length;
-  }
 };
+
+// Sorts `sorted` by the texts: by the bytes, and, where texts differ only
+// in trailing NULs and so have equal bytes, shorter first. Such runs are
+// short and few, and a sort on the bytes alone costs less.
+void SortByText(std::vector<Sorted>& sorted) {
+  std::sort(sorted.begin(), sorted.end(),
+            [](const Sorted& a, const Sorted& b) { return a.bytes < b.bytes; });
+  for (std::size_t k = 1; k < sorted.size(); ++k) {
+    for (std::size_t j = k;
+         j > 0 && sorted[j].bytes == sorted[j - 1].bytes && sorted[j].length < sorted[j - 1].length;
+         --j) {
+      std::swap(sorted[j], sorted[j - 1]);
+    }
+  }
+}
 
 }  // namespace
 
@@ -37,7 +50,7 @@ void LiteralAutomaton::Build(const std::vector<Literal>& literals) {
     sorted[k] = {literals[k].bytes, static_cast<std::uint32_t>(literals[k].length),
                  static_cast<std::uint32_t>(k)};
   }
-  std::sort(sorted.begin(), sorted.end());
+  SortByText(sorted);
   // shared[k]: how many leading bytes sorted literal k shares with the one
   // before it, each of them a state both reach.
   std::vector<unsigned char> shared(sorted.size(), 0);
@@ -59,6 +72,26 @@ void LiteralAutomaton::Build(const std::vector<Literal>& literals) {
   rootChild_.fill(0);
   nextOutput_.assign(literals.size(), 0);
   std::vector<std::uint32_t> reached(sorted.size(), 0);  // sorted literal k's state so far
+  // Makes the state that `parent` reaches by byte `c`, with its fail link
+  // and the output of that link, every shallower state being made. A
+  // lambda, so that it is compiled into the loop: a call for each state
+  // cost a tenth of the build.
+  const auto addState = [&](std::uint32_t parent, unsigned char c) {
+    std::size_t slot = HomeSlot(Edge(parent, c));
+    while (states_[slot].edge != kFree) slot = slot + 1 == states_.size() ? 0 : slot + 1;
+    const auto state = static_cast<std::uint32_t>(slot + 1);
+    std::uint32_t fail = 0;
+    if (parent == 0) {
+      rootChild_[c] = state;
+    } else {
+      states_[parent - 1].childBytes |= ChildBit(c);
+      std::uint32_t shorter = states_[parent - 1].fail;
+      while ((fail = Child(shorter, c)) == 0 && shorter != 0) shorter = states_[shorter - 1].fail;
+    }
+    const std::uint32_t output = fail == 0 ? 0 : states_[fail - 1].output;
+    states_[slot] = State{Edge(parent, c), fail, output, 0};
+    return state;
+  };
   for (std::uint32_t depth = 1; depth <= kMaxLength; ++depth) {
     for (std::size_t k = 0; k < sorted.size(); ++k) {
       const Sorted& literal = sorted[k];
@@ -68,7 +101,7 @@ void LiteralAutomaton::Build(const std::vector<Literal>& literals) {
         continue;
       }
       const std::uint32_t state =
-          AddState(reached[k], static_cast<unsigned char>(literal.bytes >> (64 - 8 * depth)));
+          addState(reached[k], static_cast<unsigned char>(literal.bytes >> (64 - 8 * depth)));
       reached[k] = state;
       if (literal.length == depth) {
         nextOutput_[literal.number] = states_[state - 1].output;
@@ -76,23 +109,6 @@ void LiteralAutomaton::Build(const std::vector<Literal>& literals) {
       }
     }
   }
-}
-
-std::uint32_t LiteralAutomaton::AddState(std::uint32_t parent, unsigned char c) {
-  std::size_t slot = HomeSlot(Edge(parent, c));
-  while (states_[slot].edge != kFree) slot = slot + 1 == states_.size() ? 0 : slot + 1;
-  const auto state = static_cast<std::uint32_t>(slot + 1);
-  std::uint32_t fail = 0;
-  if (parent == 0) {
-    rootChild_[c] = state;
-  } else {
-    states_[parent - 1].childBytes |= ChildBit(c);
-    std::uint32_t shorter = states_[parent - 1].fail;
-    while ((fail = Child(shorter, c)) == 0 && shorter != 0) shorter = states_[shorter - 1].fail;
-  }
-  const std::uint32_t output = fail == 0 ? 0 : states_[fail - 1].output;
-  states_[slot] = State{Edge(parent, c), fail, output, 0};
-  return state;
 }
 
 }  // namespace m2order

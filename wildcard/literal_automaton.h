@@ -67,10 +67,6 @@ class LiteralAutomaton {
   // The state after `state` reads byte `c` along a trie edge; 0 when there
   // is no such edge (no edge leads back to the root).
   std::uint32_t Child(std::uint32_t state, unsigned char c) const;
-  // Makes the state that `parent` reaches by byte `c`, with its fail link
-  // and the output of that link. REQUIRES: every state shallower than it is
-  // made.
-  std::uint32_t AddState(std::uint32_t parent, unsigned char c);
 
   // An open-addressing table of the states by their edges, at most 70 %
   // full.
