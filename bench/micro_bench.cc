@@ -150,32 +150,76 @@ void BM_ScanComments(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanComments)->DenseRange(0, 2);
 
+#if defined(__SSE2__)
+// The masks a pass over comments would need to do no work on a line without
+// a mark: the stars that have "(" just before them or ")" just after, the
+// LFs, and how many LFs there are. Folded into one word, as only their cost
+// is measured. The scanner does not work so: these masks alone cost more than
+// the star and LF masks do together with the work they leave (see
+// README.md).
+std::uint64_t MarkAndLineFeedMasks(const char* bytes) {
+  const __m128i star = _mm_set1_epi8('*');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i open = _mm_set1_epi8('(');
+  const __m128i close = _mm_set1_epi8(')');
+  __m128i count = _mm_setzero_si128();
+  std::uint64_t marks = 0;
+  std::uint64_t lineFeeds = 0;
+  for (std::size_t i = 0; i < kWindowSize; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i - 1));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+    const __m128i mark =
+        _mm_and_si128(_mm_cmpeq_epi8(v, star),
+                      _mm_or_si128(_mm_cmpeq_epi8(before, open), _mm_cmpeq_epi8(after, close)));
+    const __m128i ends = _mm_cmpeq_epi8(v, lf);
+    count = _mm_sub_epi8(count, ends);
+    marks |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(mark))} << i;
+    lineFeeds |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(ends))} << i;
+  }
+  const __m128i sums = _mm_sad_epu8(count, _mm_setzero_si128());
+  return marks ^ (lineFeeds << 1) ^
+         static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums) +
+                                    _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+#endif
+
 // Ceilings for the scanner on the same bytes: reading them in the scanner's
 // blocks and one memchr pass over each block for a byte they do not hold
-// (range 0), or the masks of stars and LFs over each block, the first step
-// of the scanner's passes over comments (range 1).
+// (range 0), the masks of stars and LFs over each block, the first step of
+// the scanner's passes over comments (range 1), or the richer masks above
+// (range 2).
 void BM_ScanCeiling(benchmark::State& state) {
   const std::string source = CommentHeavySource(Comments::kDecorated);
-  std::unique_ptr<char[]> block(new char[Scanner::kBlockSize + kWindowSize]);
-  state.SetLabel(state.range(0) != 0 ? "read, masks" : "read, memchr");
+  // A byte before the block and a window after it, which the masks read.
+  std::unique_ptr<char[]> storage(new char[1 + Scanner::kBlockSize + kWindowSize + 1]());
+  char* const block = storage.get() + 1;
+  const char* const labels[] = {"read, memchr", "read, masks", "read, mark masks"};
+  state.SetLabel(labels[state.range(0)]);
   for (auto _ : state) {
     test::MemorySource bytes(source);
     int error = 0;
     std::uint64_t found = 0;
-    for (long n; (n = bytes.Read(block.get(), Scanner::kBlockSize, &error)) > 0;) {
+    for (long n; (n = bytes.Read(block, Scanner::kBlockSize, &error)) > 0;) {
       const auto size = static_cast<std::size_t>(n);
       if (state.range(0) == 0) {
-        found += std::memchr(block.get(), '#', size) != nullptr;
+        found += std::memchr(block, '#', size) != nullptr;
         continue;
       }
-      for (std::size_t at = 0; at < size; at += kWindowSize)
-        found ^= StarsAndLineFeeds(block.get() + at);
+      for (std::size_t at = 0; at < size; at += kWindowSize) {
+#if defined(__SSE2__)
+        found ^=
+            state.range(0) == 2 ? MarkAndLineFeedMasks(block + at) : StarsAndLineFeeds(block + at);
+#else
+        found ^= StarsAndLineFeeds(block + at);
+#endif
+      }
     }
     benchmark::DoNotOptimize(found);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
 }
-BENCHMARK(BM_ScanCeiling)->Arg(0)->Arg(1);
+BENCHMARK(BM_ScanCeiling)->DenseRange(0, 2);
 
 // About 1 MB of source that is nearly all conditional sections, each a few
 // dozen lines of code that are passed over whole.

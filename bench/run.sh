@@ -179,12 +179,17 @@ if [[ "${MICRO:-1}" != 0 ]]; then
   "$build/bench/m2order_micro_bench" --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true --benchmark_out_format=json \
     --benchmark_out="$work/micro.json" 2>&1 | grep -Ev '_(mean|stddev|cv) '
-  # The scanner over comment-heavy text, for each kind of header comment.
+  # The scanner over comment-heavy text, for each kind of header comment,
+  # and its ceilings on the decorated comments.
   python3 - "$work/micro.json" <<'EOF' >>"$summary"
 import json, sys
 for run in json.load(open(sys.argv[1]))["benchmarks"]:
-    if run["name"].startswith("BM_ScanComments/") and run.get("aggregate_name") == "median":
+    if run.get("aggregate_name") != "median":
+        continue
+    if run["name"].startswith("BM_ScanComments/"):
         print("scanner (GB/s)\t%s\t%.2f\t>= 8" % (run["run_name"], run["bytes_per_second"] / 1e9))
+    elif run["name"].startswith("BM_ScanCeiling/"):
+        print("scanner ceiling (GB/s)\t%s\t%.2f\t-" % (run["run_name"], run["bytes_per_second"] / 1e9))
 EOF
 
   echo "== first-match look-ups: CPU time per name, median (min-max) of 10 repetitions"
