@@ -4,8 +4,8 @@
 // they are installed. Every implementation module of the PIM, ISO, logitech
 // and coroutine libraries is taken as a program in turn, with a VESK.RED
 // that sends both suffixes to its own library first and to the others after,
-// and what the tool prints is held against python3's plain reading of the
-// same sources.
+// and what the tool prints, with and without --definitions, is held against
+// python3's plain reading of the same sources.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,8 +41,9 @@ std::string FindLibraries() {
 }
 
 // Reads "ROOT FOLDER..." on the first line, the folders in the order that
-// VESK.RED gives after the program's own, then a line for each program,
-// "FOLDER PROGRAM MODULE...", with the modules as m2order printed them; prints a line
+// VESK.RED gives after the program's own, then a line for each run, "FOLDER
+// PROGRAM OPTION MODULE...", with the modules as m2order printed them and
+// OPTION "--definitions" or "-"; prints a line
 // for each difference from what its own reading of the sources gives: the
 // modules reached from the program through sources that are there, each after
 // the modules it imports unless those import it in turn. The reading knows
@@ -54,9 +55,9 @@ root, *folders = lines[0].split()
 files = {f: {name.lower(): os.path.join(root, f, name) for name in os.listdir(os.path.join(root, f))}
          for f in folders}
 
-def source(module, folder):
+def source(module, folder, suffix):
     for f in [folder] + [g for g in folders if g != folder]:
-        path = files[f].get(module.lower() + ".mod")
+        path = files[f].get(module.lower() + suffix)
         if path:
             return path
     return None
@@ -96,16 +97,19 @@ def imports(path):
     return found
 
 for line in lines[1:]:
-    folder, program, *printed = line.split()
+    folder, program, option, *printed = line.split()
     graph, waiting = {}, [program]
     while waiting:
         module = waiting.pop()
-        path = source(module, folder)
+        path = source(module, folder, ".mod")
         if module not in graph and path:
+            definition = source(module, folder, ".def")
             graph[module] = imports(path)
+            if option == "--definitions" and definition:
+                graph[module] = imports(definition) + graph[module]
             waiting += graph[module]
     if sorted(graph) != sorted(printed):
-        print(program, "prints", sorted(printed), "but reaches", sorted(graph))
+        print(program, option, "prints", sorted(printed), "but reaches", sorted(graph))
         continue
     place = {module: i for i, module in enumerate(printed)}
     def reaches(start, goal):
@@ -121,7 +125,7 @@ for line in lines[1:]:
     for module in printed:
         for imported in graph[module]:
             if imported in graph and place[imported] > place[module] and not reaches(imported, module):
-                print(program, "prints", module, "before", imported)
+                print(program, option, "prints", module, "before", imported)
 )py";
 
 TEST(RealCodeTest, GnuModula2LibrariesInImportOrder) {
@@ -149,11 +153,17 @@ TEST(RealCodeTest, GnuModula2LibrariesInImportOrder) {
     }
     std::sort(modules.begin(), modules.end());
     for (const std::string& module : modules) {
-      SCOPED_TRACE("m2order " + library + "/" + module);
-      const ToolRun run = RunTool({"--lf", library + "/" + module}, dir.path());
-      EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(run.err, "");
-      runs += library + " " + module + " " + Replaced(run.out, "\n", " ") + "\n";
+      for (const bool definitions : {false, true}) {
+        std::vector<std::string> args = {"--lf", library + "/" + module};
+        if (definitions) args.insert(args.begin(), "--definitions");
+        SCOPED_TRACE(std::string("m2order ") + (definitions ? "--definitions " : "") + "--lf " +
+                     args.back());
+        const ToolRun run = RunTool(args, dir.path());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        runs += library + " " + module + (definitions ? " --definitions " : " - ") +
+                Replaced(run.out, "\n", " ") + "\n";
+      }
       ++programs;
     }
   }
