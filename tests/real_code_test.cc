@@ -43,11 +43,11 @@ std::string FindLibraries() {
 // Reads "ROOT FOLDER..." on the first line, the folders in the order that
 // VESK.RED gives after the program's own, then a line for each run, "FOLDER
 // PROGRAM OPTION MODULE...", with the modules as m2order printed them and
-// OPTION "--definitions" or "-"; prints a line
-// for each difference from what its own reading of the sources gives: the
-// modules reached from the program through sources that are there, each after
-// the modules it imports unless those import it in turn. The reading knows
-// comments, pragmas and the two import forms, as this code uses them.
+// OPTION "--definitions" or "-"; prints a line for each difference from what
+// its own reading of the sources gives: the modules reached from the program
+// through sources that are there, each after the modules it imports unless
+// those import it in turn. The reading knows comments, pragmas and the two
+// import forms, as this code uses them.
 const char kCheckOrder[] = R"py(import os, re, sys
 
 lines = sys.stdin.read().splitlines()
