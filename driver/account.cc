@@ -251,7 +251,7 @@ void RunAccount::Failed(const FileError& error) {
 }
 
 void RunAccount::NoLongerAFile(std::string_view path) {
-  errors_.Report(Concat({path, ": no longer a readable file"}));
+  Failed({kNoLongerAFile, std::string(path)});
 }
 
 }  // namespace m2order

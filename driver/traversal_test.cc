@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "driver/program.h"
+#include "os/error.h"
 #include "testing/memory_file_system.h"
 #include "tests/program_run.h"
 #include "tests/test_support.h"
@@ -177,13 +181,22 @@ TEST(TraversalTest, FullTableDropsLaterModulesAndSaysSoOnce) {
 }
 
 TEST(TraversalTest, ReadErrorEndsTheRun) {
-  MemoryFileSystem files;
-  files.AddFile("./P.MOD", "MODULE P;\nIMPORT A;\nIMPORT B;\n", 12);
-  files.AddFile("./A.MOD", "MODULE A;");
-  const test::ProgramResult result = RunProgramOn(files, {"P"});
-  EXPECT_EQ(result.status, kExitFailure);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.errors, std::vector<std::string>{".\\./P.MOD: Input/output error"});
+  // A source swapped since it was found for what is not a regular file may
+  // be told only once it is read.
+  const std::pair<int, const char*> cases[] = {
+      {EIO, "Input/output error"},
+      {kNoLongerAFile, "no longer a readable file"},
+  };
+  for (const auto& [error, text] : cases) {
+    SCOPED_TRACE(text);
+    MemoryFileSystem files;
+    files.AddFile("./P.MOD", "MODULE P;\nIMPORT A;\nIMPORT B;\n", 12, error);
+    files.AddFile("./A.MOD", "MODULE A;");
+    const test::ProgramResult result = RunProgramOn(files, {"P"});
+    EXPECT_EQ(result.status, kExitFailure);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.errors, std::vector<std::string>{std::string(".\\./P.MOD: ") + text});
+  }
 }
 
 TEST(TraversalTest, LongLineStopsReadingWithAWarning) {

@@ -42,6 +42,7 @@ std::string Win32ErrorText(DWORD code) {
 #endif
 
 std::string ErrorText(int error) {
+  if (error == kNoLongerAFile) return "no longer a readable file";
 #ifdef _WIN32
   if (error < 0) return Win32ErrorText(static_cast<DWORD>(-error));
 #endif

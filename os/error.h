@@ -6,6 +6,7 @@
 #ifndef M2ORDER_OS_ERROR_H_
 #define M2ORDER_OS_ERROR_H_
 
+#include <climits>
 #include <string>
 
 namespace m2order {
@@ -21,6 +22,11 @@ constexpr int Win32Error(unsigned long code) { return -static_cast<int>(code); }
 // The one place the tool reads GetLastError.
 int LastWin32Error();
 #endif
+
+// The reason given when a file opened as a regular file turns out, once it
+// is read, to be something else: one swapped since its directory was listed.
+// No errno value or Win32 error code is this.
+inline constexpr int kNoLongerAFile = INT_MAX;
 
 // The system's reason for the errno value `error`, as a short sentence.
 std::string ErrorText(int error);

@@ -21,15 +21,54 @@ namespace {
 // one that loops, leads to nothing either.
 bool IsAbsence(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
 
+// Whether the open descriptor `fd` is a regular file: false, with *error
+// set, when it is not (kNoLongerAFile) or fstat fails.
+bool IsRegularDescriptor(int fd, int* error) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0) {
+    *error = LastError();
+    return false;
+  }
+  if (S_ISREG(status.st_mode)) return true;
+  *error = kNoLongerAFile;
+  return false;
+}
+
 // Reads an open file descriptor, closing it when done.
+//
+// One that a listing showed as a regular file is asked what it is (fstat)
+// only once a read tells something a regular file may not have given: a
+// failure, nothing at all, a full buffer, or a second read. A source's
+// import section nearly always lies in its first read, so most sources cost
+// no fstat; and nothing opened is read twice, or fills the buffer, before it
+// is known to be a regular file, so that one swapped since it was listed
+// for a device, a FIFO or a directory is told (kNoLongerAFile), never read
+// on and on.
 class FdSource : public ByteSource {
  public:
-  explicit FdSource(int fd) : fd_(fd) {}
+  // `checked`: known to be a regular file already.
+  FdSource(int fd, bool checked) : fd_(fd), checked_(checked) {}
   ~FdSource() override { ::close(fd_); }
   FdSource(const FdSource&) = delete;
   FdSource& operator=(const FdSource&) = delete;
 
   long Read(char* buffer, std::size_t capacity, int* error) override {
+    if (!checked_ && readBefore_ && !Check(error)) return -1;
+    const long n = ReadSome(buffer, capacity, error);
+    readBefore_ = true;
+    if (!checked_ && (n <= 0 || static_cast<std::size_t>(n) == capacity)) {
+      // A failure is told as it is only when a regular file failed.
+      int reason = 0;
+      if (!Check(&reason)) {
+        *error = reason;
+        return -1;
+      }
+    }
+    return n;
+  }
+
+ private:
+  long ReadSome(char* buffer, std::size_t capacity, int* error) {
     for (;;) {
       const ssize_t n = ::read(fd_, buffer, capacity);
       if (n >= 0) return static_cast<long>(n);
@@ -41,8 +80,14 @@ class FdSource : public ByteSource {
     }
   }
 
- private:
+  bool Check(int* error) {
+    checked_ = IsRegularDescriptor(fd_, error);
+    return checked_;
+  }
+
   int fd_;
+  bool checked_;
+  bool readBefore_ = false;
 };
 
 // Opens `path` read-only without blocking on FIFOs or devices that wait for
@@ -108,7 +153,8 @@ class PosixSystem final : public ResolvingFileSystem::System {
 
   char Separator() const override { return '/'; }
 
-  std::unique_ptr<ByteSource> OpenRegularFile(const std::string& path, int* error) override;
+  std::unique_ptr<ByteSource> OpenRegularFile(const std::string& path, bool listed,
+                                              int* error) override;
 
   bool IsRegularFile(const std::string& path) override {
     struct stat status;
@@ -166,7 +212,8 @@ bool PosixSystem::ListDirectory(const std::string& directory, PathResolver::Entr
   return *error == 0;
 }
 
-std::unique_ptr<ByteSource> PosixSystem::OpenRegularFile(const std::string& path, int* error) {
+std::unique_ptr<ByteSource> PosixSystem::OpenRegularFile(const std::string& path, bool listed,
+                                                         int* error) {
   *error = 0;
   const int fd = OpenNonBlocking(path);
   if (fd < 0) {
@@ -174,15 +221,13 @@ std::unique_ptr<ByteSource> PosixSystem::OpenRegularFile(const std::string& path
     if (!IsAbsence(reason)) *error = reason;
     return nullptr;
   }
-  auto source = std::make_unique<FdSource>(fd);
   // O_NONBLOCK stays set: it changes nothing for reads from a regular file.
-  struct stat status;
-  if (::fstat(fd, &status) != 0) {
-    *error = LastError();
-    return nullptr;
-  }
-  if (!S_ISREG(status.st_mode)) return nullptr;
-  return source;
+  auto source = std::make_unique<FdSource>(fd, !listed);
+  if (listed) return source;
+  int reason = 0;
+  if (IsRegularDescriptor(fd, &reason)) return source;
+  if (reason != kNoLongerAFile) *error = reason;
+  return nullptr;
 }
 
 }  // namespace

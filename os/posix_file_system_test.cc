@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "os/posix_file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,10 +9,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "os/byte_source.h"
+#include "os/error.h"
 #include "tests/file_system_checks.h"
 #include "tests/test_support.h"
 
@@ -229,29 +233,65 @@ TEST(PosixFileSystemTest, DirectoryThatCannotBeListedFailsWhereANameIsNotThereEx
   EXPECT_EQ(error.code, 0);
 }
 
-TEST(PosixFileSystemTest, OpenFileChecksWhatItOpensNotWhatWasListed) {
+// Writes A.MOD in `root`, has `fs` list it as a regular file and removes
+// it, so that what takes its place comes after the listing. Returns its path.
+std::string ListedThenRemoved(PosixFileSystem& fs, const ScopedTempDir& root) {
+  const std::string path = root.Path("A.MOD");
+  WriteFile(path, "MODULE A; END A.\n");
+  EXPECT_EQ(Search(fs, root, ".", "a.mod"), "A.MOD");
+  EXPECT_EQ(::unlink(path.c_str()), 0);
+  return path;
+}
+
+TEST(PosixFileSystemTest, WhatWasSwappedSinceItWasListedIsToldNotRead) {
   // Each file is listed as a regular file, then swapped for something else
-  // before it is opened.
+  // before it is opened: the first read tells.
   struct Case {
     const char* label;
-    std::string target;  // what the swapped-in link leads to
+    const char* link;  // what a link swapped in leads to; a FIFO when null
   };
   const Case cases[] = {
       {"a device that never ends", "/dev/zero"},
       {"a directory", "."},
+      {"a FIFO with no writer", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ScopedTempDir root;
-    WriteFile(root.Path("A.MOD"), "MODULE A; END A.\n");
     PosixFileSystem fs;
-    ASSERT_EQ(Search(fs, root, ".", "a.mod"), "A.MOD");
-    ASSERT_EQ(::unlink(root.Path("A.MOD").c_str()), 0);
-    ASSERT_EQ(::symlink(c.target.c_str(), root.Path("A.MOD").c_str()), 0);
+    const std::string path = ListedThenRemoved(fs, root);
+    ASSERT_EQ(c.link ? ::symlink(c.link, path.c_str()) : ::mkfifo(path.c_str(), 0600), 0);
     FileError error{-1, ""};
-    EXPECT_EQ(fs.OpenFile(root.Path("A.MOD"), &error), nullptr);
-    EXPECT_EQ(error.code, 0);
+    const std::unique_ptr<ByteSource> source = fs.OpenFile(path, &error);
+    ASSERT_NE(source, nullptr);
+    char buffer[4096];
+    int reason = 0;
+    EXPECT_EQ(source->Read(buffer, sizeof buffer, &reason), -1);
+    EXPECT_EQ(reason, kNoLongerAFile);
   }
+}
+
+TEST(PosixFileSystemTest, WhatWasSwappedIsNeverReadTwice) {
+  // A FIFO swapped in that hands out a little at a time is read once, and
+  // then told.
+  ScopedTempDir root;
+  PosixFileSystem fs;
+  const std::string path = ListedThenRemoved(fs, root);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  // The test holds the FIFO open for writing, so that it never ends.
+  const int writer = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "(* ", 3), 3);
+  FileError error;
+  const std::unique_ptr<ByteSource> source = fs.OpenFile(path, &error);
+  ASSERT_NE(source, nullptr);
+  char buffer[4096];
+  int reason = 0;
+  EXPECT_EQ(source->Read(buffer, sizeof buffer, &reason), 3);
+  ASSERT_EQ(::write(writer, "(* ", 3), 3);
+  EXPECT_EQ(source->Read(buffer, sizeof buffer, &reason), -1);
+  EXPECT_EQ(reason, kNoLongerAFile);
+  ::close(writer);
 }
 
 TEST(PosixFileSystemTest, OpenFileReadsWholeRegularFilesOnly) {

@@ -26,7 +26,8 @@ std::unique_ptr<ByteSource> ResolvingFileSystem::OpenFile(std::string_view path,
     return nullptr;
   }
   int reason = 0;
-  std::unique_ptr<ByteSource> source = system_->OpenRegularFile(resolved.path, &reason);
+  std::unique_ptr<ByteSource> source =
+      system_->OpenRegularFile(resolved.path, resolved.last == Resolution::Last::kRegular, &reason);
   if (reason != 0) *error = {reason, resolved.path};
   return source;
 }

@@ -34,8 +34,12 @@ class ResolvingFileSystem : public FileSystem {
     // Returns null when it cannot: *error is then 0 when there is no
     // regular file there (nothing, a directory, a device), else the errno
     // value of the failure. What is opened is checked, whatever a listing
-    // said of the entry: it may have been swapped since.
-    virtual std::unique_ptr<ByteSource> OpenRegularFile(const std::string& path, int* error) = 0;
+    // said of the entry, as it may have been swapped since: before it is
+    // read, or, when `listed` (a listing showed a regular file), at the
+    // latest before it is read a second time, a read then failing with
+    // kNoLongerAFile when it is not one.
+    virtual std::unique_ptr<ByteSource> OpenRegularFile(const std::string& path, bool listed,
+                                                        int* error) = 0;
     // True when the resolved path `path` leads to a regular file.
     virtual bool IsRegularFile(const std::string& path) = 0;
     // True when the resolved path `path` leads to a directory; `last` is

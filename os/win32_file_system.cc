@@ -368,7 +368,9 @@ class Win32System final : public ResolvingFileSystem::System {
 
   char Separator() const override { return '\\'; }
 
-  std::unique_ptr<ByteSource> OpenRegularFile(const std::string& path, int* error) override {
+  // What is opened is checked here, listed or not.
+  std::unique_ptr<ByteSource> OpenRegularFile(const std::string& path, bool /*listed*/,
+                                              int* error) override {
     const HANDLE handle = OpenRegular(path, GENERIC_READ, error);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<HandleSource>(handle);

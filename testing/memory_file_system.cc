@@ -36,13 +36,13 @@ std::string DirectoryOf(const std::string& normalPath) {
 
 }  // namespace
 
-void MemoryFileSystem::AddFile(std::string_view path, std::string_view contents,
-                               std::size_t failAt) {
-  files_[NormalPath(path)] = File{std::string(contents), failAt, true};
+void MemoryFileSystem::AddFile(std::string_view path, std::string_view contents, std::size_t failAt,
+                               int failWith) {
+  files_[NormalPath(path)] = File{std::string(contents), failAt, failWith, true};
 }
 
 void MemoryFileSystem::AddUnopenableFile(std::string_view path) {
-  files_[NormalPath(path)] = File{"", MemorySource::kUnlimited, false};
+  files_[NormalPath(path)] = File{"", MemorySource::kUnlimited, EIO, false};
 }
 
 void MemoryFileSystem::AddUnlistableDirectory(std::string_view directory, int error) {
@@ -60,7 +60,8 @@ std::unique_ptr<ByteSource> MemoryFileSystem::OpenFile(std::string_view path, Fi
     *error = {EACCES, std::string(path)};
     return nullptr;
   }
-  return std::make_unique<MemorySource>(it->second.contents, readSize_, it->second.failAt);
+  const File& file = it->second;
+  return std::make_unique<MemorySource>(file.contents, readSize_, file.failAt, file.failWith);
 }
 
 bool MemoryFileSystem::SearchDirectory(std::string_view directory, std::string_view fileName,

@@ -3,6 +3,7 @@
 #ifndef M2ORDER_TESTING_MEMORY_FILE_SYSTEM_H_
 #define M2ORDER_TESTING_MEMORY_FILE_SYSTEM_H_
 
+#include <cerrno>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -28,9 +29,9 @@ class MemoryFileSystem : public FileSystem {
   explicit MemoryFileSystem(std::size_t readSize = 5) : readSize_(readSize) {}
 
   // Adds a file, or replaces one that no source is open on. Reading it
-  // fails with EIO after `failAt` bytes when given.
+  // fails with `failWith` after `failAt` bytes when given.
   void AddFile(std::string_view path, std::string_view contents,
-               std::size_t failAt = MemorySource::kUnlimited);
+               std::size_t failAt = MemorySource::kUnlimited, int failWith = EIO);
   // Adds a file that searches find but that cannot be opened.
   void AddUnopenableFile(std::string_view path);
   // Makes every search in `directory`, and every open of a file in it,
@@ -63,6 +64,7 @@ class MemoryFileSystem : public FileSystem {
   struct File {
     std::string contents;
     std::size_t failAt;
+    int failWith;
     bool openable;
   };
 

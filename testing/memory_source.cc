@@ -2,14 +2,13 @@
 #include "testing/memory_source.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace m2order::test {
 
 long MemorySource::Read(char* buffer, std::size_t capacity, int* error) {
   if (pos_ >= failAt_) {
-    *error = EIO;
+    *error = failWith_;
     return -1;
   }
   const std::size_t n = std::min({capacity, readSize_, bytes_.size() - pos_, failAt_ - pos_});

@@ -4,6 +4,7 @@
 #ifndef M2ORDER_TESTING_MEMORY_SOURCE_H_
 #define M2ORDER_TESTING_MEMORY_SOURCE_H_
 
+#include <cerrno>
 #include <cstddef>
 #include <string_view>
 
@@ -13,15 +14,18 @@ namespace m2order::test {
 
 // Hands out `bytes`, which must outlive the source, at most `readSize`
 // bytes a Read, so that reads can be made to end at every place; fails with
-// EIO once `failAt` bytes have been handed out.
+// `failWith` once `failAt` bytes have been handed out.
 class MemorySource : public ByteSource {
  public:
   // As large a read as is asked for; never failing.
   static constexpr std::size_t kUnlimited = std::string_view::npos;
 
   explicit MemorySource(std::string_view bytes, std::size_t readSize = kUnlimited,
-                        std::size_t failAt = kUnlimited)
-      : bytes_(bytes), readSize_(readSize == 0 ? 1 : readSize), failAt_(failAt) {}
+                        std::size_t failAt = kUnlimited, int failWith = EIO)
+      : bytes_(bytes),
+        readSize_(readSize == 0 ? 1 : readSize),
+        failAt_(failAt),
+        failWith_(failWith) {}
 
   long Read(char* buffer, std::size_t capacity, int* error) override;
 
@@ -29,6 +33,7 @@ class MemorySource : public ByteSource {
   std::string_view bytes_;
   std::size_t readSize_;
   std::size_t failAt_;
+  int failWith_;
   std::size_t pos_ = 0;
 };
 
