@@ -188,7 +188,7 @@ std::uint64_t MarkAndLineFeedMasks(const char* bytes) {
 // blocks and one memchr pass over each block for a byte they do not hold
 // (range 0), the masks of stars and LFs over each block, the first step of
 // the scanner's passes over comments (range 1), or the richer masks above
-// (range 2).
+// (range 2, with SSE2 only).
 void BM_ScanCeiling(benchmark::State& state) {
   const std::string source = CommentHeavySource(Comments::kDecorated);
   // A byte before the block and a window after it, which the masks read.
@@ -208,18 +208,24 @@ void BM_ScanCeiling(benchmark::State& state) {
       }
       for (std::size_t at = 0; at < size; at += kWindowSize) {
 #if defined(__SSE2__)
-        found ^=
-            state.range(0) == 2 ? MarkAndLineFeedMasks(block + at) : StarsAndLineFeeds(block + at);
-#else
-        found ^= StarsAndLineFeeds(block + at);
+        if (state.range(0) == 2) {
+          found ^= MarkAndLineFeedMasks(block + at);
+          continue;
+        }
 #endif
+        found ^= StarsAndLineFeeds(block + at);
       }
     }
     benchmark::DoNotOptimize(found);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
 }
+#if defined(__SSE2__)
 BENCHMARK(BM_ScanCeiling)->DenseRange(0, 2);
+#else
+// Without SSE2 the richer masks are not built, and not measured.
+BENCHMARK(BM_ScanCeiling)->DenseRange(0, 1);
+#endif
 
 // About 1 MB of source that is nearly all conditional sections, each a few
 // dozen lines of code that are passed over whole.
