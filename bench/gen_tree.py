@@ -199,7 +199,7 @@ def import_clauses(rng, names, targets):
     return clauses
 
 
-def source_text(rng, names, index, imports, header_lines, comment_style):
+def source_text(rng, names, index, imports, header_lines, comment_style, procedures):
     """The source of module `index` and the byte count the tool must read."""
     name = names[index]
     heading = "MODULE %s;" % name if index == 0 else "IMPLEMENTATION MODULE %s;" % name
@@ -209,7 +209,7 @@ def source_text(rng, names, index, imports, header_lines, comment_style):
     head += import_clauses(rng, names, imports[index])
     head.append("CONST")  # the first word after the import section
     body = ["  Size = %d;" % index, ""]
-    for p in range(3):
+    for p in range(procedures):
         procedure = "%s%d" % (rng.choice(WORDS).capitalize(), p)
         body += ["PROCEDURE %s(VAR x: INTEGER);" % procedure,
                  "BEGIN", "  x := x + Size (* step *)", "END %s;" % procedure, ""]
@@ -397,6 +397,8 @@ def main():
     parser.add_argument("--header-lines", type=int, default=10, help="K")
     parser.add_argument("--comment-style", choices=sorted(COMMENT_STYLES), default="plain",
                         help="of the header comments: plain, or decorated with rows of stars")
+    parser.add_argument("--procedures", type=int, default=3,
+                        help="in the body of each module, after its import section")
     parser.add_argument("--dirs", type=int, default=0, help="D; 0: no VESK.RED")
     parser.add_argument("--redirections", type=int, default=0, help="R")
     parser.add_argument("--lowercase", type=float, default=0.0,
@@ -433,7 +435,7 @@ def main():
         os.makedirs(os.path.join(args.out, directory), exist_ok=True)
         path = os.path.normpath(os.path.join(directory, file_name(rng, name, args.lowercase, i)))
         text, needed = source_text(rng, names, i, imports, args.header_lines,
-                                   args.comment_style)
+                                   args.comment_style, args.procedures)
         with open(os.path.join(args.out, path), "w", newline="") as f:
             f.write(text)
         files.append(path)

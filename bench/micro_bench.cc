@@ -245,6 +245,22 @@ std::string SectionHeavySource() {
 void BM_ScanSections(benchmark::State& state) { ScanWhole(state, SectionHeavySource()); }
 BENCHMARK(BM_ScanSections);
 
+// About 1 MB of import clauses, as import sections hold them: every byte is
+// a token, a blank or a line end.
+std::string ImportHeavySource() {
+  std::string text = "MODULE Imports;\n";
+  for (int i = 0; text.size() < (1 << 20); ++i) {
+    const std::string n = std::to_string(1000 + i % 9000);
+    text += "FROM MathBase" + n + " IMPORT record, Init;\n";
+    text += "IMPORT PortView" + n + ", SysList" + n + ";\n";
+    text += "IMPORT NetList" + n + ", a := PortOps" + n + ";\n";
+  }
+  return text;
+}
+
+void BM_ScanImports(benchmark::State& state) { ScanWhole(state, ImportHeavySource()); }
+BENCHMARK(BM_ScanImports);
+
 // --- Module table ----------------------------------------------------------
 
 std::string ModuleName(int i) {

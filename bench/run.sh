@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # Whole-run benchmark: builds a Release m2order, the floor program and an
-# empty C program, generates the trees (one module, small, medium, max),
-# checks that m2order and the floor print the expected modules on each,
-# times m2order against the empty program on the one-module tree and
-# against the floor on the others, alternately (the floor alone, and the
-# floor that also lists the directories the tool lists), and reports the peak
-# resident memory. With gm2l (Debian package gm2-12) installed, also times it
-# on copies of the medium tree and of a 1000-module tree. Then does the same
-# (without gm2l) on a max-size tree for each pattern mix of gen_tree.py
-# --mix, and times m2order on the two hostile trees of hostile_tree.py. Ends
-# with the micro-benchmarks, the first-match look-ups among them on the trees
-# of the mixes and on smaller tables of the mixed one, and a table of every
-# measure beside its target.
+# empty C program, generates the trees (one module, small, medium, max, and
+# max with sources of about 40 KB), checks that m2order and the floor print
+# the expected modules on each, times m2order against the empty program on
+# the one-module tree and against the floor on the others, alternately (the
+# floor alone, and the floor that also lists the directories the tool
+# lists), and reports the peak resident memory. With gm2l (Debian package
+# gm2-12) installed, also times it on copies of the medium tree and of a
+# 1000-module tree. Then does the same (without gm2l) on a max-size tree for
+# each pattern mix of gen_tree.py --mix, and times m2order on the two
+# hostile trees of hostile_tree.py. Ends with the micro-benchmarks, the
+# first-match look-ups among them on the trees of the mixes and on smaller
+# tables of the mixed one, and a table of every measure beside its target.
 #
 # Environment: BUILD_DIR (default build-bench), WORK_DIR (default
 # $BUILD_DIR/trees, recreated), ROUNDS and RUNS (default 6 and 10: each
@@ -53,6 +53,9 @@ generate medium --modules 500 --imports 6 --dirs 8 --redirections 64
 max_options=(--modules 2047 --imports 8 --header-lines 30 --dirs 16 --redirections 2047
   --lowercase 0.3 --catch-all 0.3)
 generate max "${max_options[@]}"
+# The same with sources of about 40 KB, as the large modules of real code
+# are: a long body after the import section.
+generate max-large "${max_options[@]}" --procedures 400
 generate k1000 --modules 1000 --imports 8 --header-lines 30 --dirs 16 --redirections 2047 \
   --lowercase 0.3 --catch-all 0.3
 read -r -a mixes <<<"${MIXES-inner suffix qmarks noliteral deep mixed}"
@@ -68,7 +71,7 @@ if [[ " ${mixes[*]} " == *" mixed "* ]]; then
 fi
 
 echo "== sanity: both print the expected modules"
-for tree in one small medium max k1000 "${mix_trees[@]}"; do
+for tree in one small medium max max-large k1000 "${mix_trees[@]}"; do
   (cd "$work/$tree" && "$tool" Prog | cmp - expected.txt && "$floor" floor.lst | cmp - expected.txt &&
     "$floor" --list floor.lst | cmp - expected.txt)
   echo "$tree: ok ($(wc -l <"$work/$tree/expected.txt") lines)"
@@ -115,10 +118,10 @@ echo "== start-up: a one-module tree against a C program that does nothing"
 compare one empty "<= 1.2" "m2order=$tool Prog" "empty=$build/bench/m2order_empty"
 
 echo "== whole runs ($rounds rounds of $runs runs each, alternating)"
-for tree in small medium max; do
+for tree in small medium max max-large; do
   echo "$tree:"
   goal="<= 1.3"
-  [[ "$tree" == max ]] || goal="<= 1.1"
+  [[ "$tree" == max* ]] || goal="<= 1.1"
   compare "$tree" floor+dirs "$goal" \
     "m2order=$tool Prog" "floor=$floor floor.lst" "floor+dirs=$floor --list floor.lst"
   resources "$tree"
@@ -180,7 +183,7 @@ if [[ "${MICRO:-1}" != 0 ]]; then
     --benchmark_report_aggregates_only=true --benchmark_out_format=json \
     --benchmark_out="$work/micro.json" 2>&1 | grep -Ev '_(mean|stddev|cv) '
   # The scanner over comment-heavy text, for each kind of header comment,
-  # and its ceilings on the decorated comments.
+  # its ceilings on the decorated comments, and over import clauses.
   python3 - "$work/micro.json" <<'EOF' >>"$summary"
 import json, sys
 for run in json.load(open(sys.argv[1]))["benchmarks"]:
@@ -190,6 +193,8 @@ for run in json.load(open(sys.argv[1]))["benchmarks"]:
         print("scanner (GB/s)\t%s\t%.2f\t>= 8" % (run["run_name"], run["bytes_per_second"] / 1e9))
     elif run["name"].startswith("BM_ScanCeiling/"):
         print("scanner ceiling (GB/s)\t%s\t%.2f\t-" % (run["run_name"], run["bytes_per_second"] / 1e9))
+    elif run["name"].startswith("BM_ScanImports"):
+        print("scanner (GB/s)\timport clauses\t%.2f\t-" % (run["bytes_per_second"] / 1e9))
 EOF
 
   echo "== first-match look-ups: CPU time per name, median (min-max) of 10 repetitions"

@@ -153,5 +153,27 @@ TEST(ReadImportsTest, ReadsNoFurtherThanTheImportSection) {
   EXPECT_EQ(Imports("MODULE P;\nIMPORT A;\nIMPORT B;\n", 12), "");
 }
 
+TEST(ReadImportsTest, CopiesALargeSourceOnlyAsFarAsItReads) {
+  // Sources of any size, their import sections after header comments of
+  // several sizes, the first within the first read.
+  for (const std::size_t commentLines : {1, 300, 2000}) {
+    SCOPED_TRACE(commentLines);
+    std::string head = "(*\n";
+    for (std::size_t i = 0; i < commentLines; ++i) head += "   a line of the header comment\n";
+    head += "*)\nMODULE P;\nIMPORT A, B;\nBEGIN\n";
+    test::EndlessSource source('x', head);
+    Scanner scanner;
+    std::vector<ImportedName> names;
+    StrayEnd stray;
+    ReadImports(scanner, source, {}, &names, &stray);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].name, "B");
+    EXPECT_EQ(names[1].line, commentLines + 4);
+    if (head.size() <= Scanner::kFirstReadSize) {
+      EXPECT_LE(source.delivered, Scanner::kFirstReadSize);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace m2order

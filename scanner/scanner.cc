@@ -77,6 +77,7 @@ Scanner::Scanner(std::size_t blockSize) : blockSize_(std::max(blockSize, kSource
 void Scanner::Start(ByteSource& source) {
   source_ = &source;
   sourceEnded_ = false;
+  readSize_ = kFirstReadSize;
   // A window more than the block and its NUL: windows are read whole, even
   // where only their first bytes belong to the text.
   if (!block_) block_.reset(new char[blockSize_ + 1 + kWindowSize]);
@@ -187,7 +188,8 @@ bool Scanner::Fill() {
   nul_ = {};
   wholeLinesEnd_ = kUnknown;
   int error = 0;
-  const long n = source_->Read(block_.get() + end_, blockSize_ - end_, &error);
+  const long n = source_->Read(block_.get() + end_, std::min(blockSize_ - end_, readSize_), &error);
+  readSize_ = std::min(4 * readSize_, blockSize_);
   if (n < 0) {
     stop_ = ScanStop::kReadError;
     readError_ = error;

@@ -49,6 +49,11 @@ class Scanner {
  public:
   // The source is read in blocks of this many bytes.
   static constexpr std::size_t kBlockSize = 65536;
+  // The first read of a source asks for this many bytes at most, and each
+  // later one for four times as many as the one before, up to the block's
+  // room: an import section mostly lies in a source's first page, and a
+  // large source need not be copied whole to read it.
+  static constexpr std::size_t kFirstReadSize = 8192;
 
   // Reads sources in blocks of `blockSize` bytes. Any size above
   // kSourceLineLimit scans alike; tests use small ones to cross block
@@ -212,6 +217,7 @@ class Scanner {
   const std::size_t blockSize_;
   ByteSource* source_ = nullptr;
   bool sourceEnded_ = false;
+  std::size_t readSize_ = 0;  // the most the next read of the source asks for
   // The bytes read from the source: [0, end_) of blockSize_, one byte more
   // for the NUL after a last line that has no LF, and a window's worth that
   // windows read past the text. The current line's text ends at lineEnd_,

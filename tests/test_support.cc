@@ -326,7 +326,10 @@ std::string Escaped(std::string_view text) {
 std::string Quoted(std::string_view text) { return "\"" + Escaped(text) + "\""; }
 
 long EndlessSource::Read(char* buffer, std::size_t capacity, int*) {
-  std::memset(buffer, byte_, capacity);
+  const std::size_t fromHead =
+      delivered < head_.size() ? std::min(capacity, head_.size() - delivered) : 0;
+  if (fromHead > 0) std::memcpy(buffer, head_.data() + delivered, fromHead);
+  std::memset(buffer + fromHead, byte_, capacity - fromHead);
   delivered += capacity;
   return static_cast<long>(capacity);
 }

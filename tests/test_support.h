@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "os/byte_source.h"
@@ -126,17 +127,18 @@ std::string Hex(std::string_view text);
 // `path` with "/" as the system writes it in messages: "\" on Windows.
 std::string NativePath(std::string path);
 
-// An input that never ends, as a device can be: `byte` again and again,
-// as much as each read asks for.
+// An input that never ends, as a device can be: `head`, then `byte` again
+// and again, as much as each read asks for.
 class EndlessSource : public ByteSource {
  public:
-  explicit EndlessSource(char byte) : byte_(byte) {}
+  explicit EndlessSource(char byte, std::string head = "") : byte_(byte), head_(std::move(head)) {}
   long Read(char* buffer, std::size_t capacity, int* error) override;
 
   std::size_t delivered = 0;  // bytes handed out so far
 
  private:
   char byte_;
+  std::string head_;
 };
 
 }  // namespace m2order::test
