@@ -28,8 +28,7 @@ bool EndsSection(std::string_view word) {
 // can be told where it went astray.
 class SectionReader {
  public:
-  SectionReader(Scanner& scanner, const ImportForms& forms, std::vector<ImportedName>* names,
-                StrayEnd* stray)
+  SectionReader(Scanner& scanner, const ImportForms& forms, ImportedNames* names, StrayEnd* stray)
       : scanner_(scanner), forms_(forms), names_(*names), stray_(*stray) {}
 
   void Read() {
@@ -48,7 +47,7 @@ class SectionReader {
         token = Take();
         if (token.AtEnd()) return EndAtTextEnd();
         if (!token.isIdentifier) return EndAstray(Note(token));
-        names_.push_back({std::string(token.text), scanner_.line()});
+        names_.Add(token.text, scanner_.line());
         scanner_.PassTo(';');
       } else if (departure_) {
         return EndAstray(*departure_);
@@ -70,32 +69,31 @@ class SectionReader {
         Depart(Note(token));
         return;
       }
-      ImportedName name{std::string(token.text), scanner_.line()};
+      // Copied while its text is the scanner's; the alias form takes it back.
+      names_.Add(token.text, scanner_.line());
       Token after = Take();
       if (after.Is(":")) {
         const std::uint32_t line = scanner_.line();
         Token equals = Take();
         if (!equals.Is("=")) {
-          names_.push_back(std::move(name));
           Depart({":", line, false});
           pending_ = equals;  // read as the token after the dropped ":"
           return;
         }
         if (!forms_.aliases) {
-          names_.push_back(std::move(name));
           Depart({":=", line, true});
           return;
         }
         // "alias := Module": the module stands after the alias.
+        names_.DropLast();
         token = Take();
         if (!token.isIdentifier) {
           Depart(Note(token));
           return;
         }
-        name = {std::string(token.text), scanner_.line()};
+        names_.Add(token.text, scanner_.line());
         after = Take();
       }
-      names_.push_back(std::move(name));
       if (after.Is(",")) continue;
       if (!after.Is(";")) Depart(Note(after));
       return;
@@ -124,7 +122,7 @@ class SectionReader {
 
   Scanner& scanner_;
   const ImportForms& forms_;
-  std::vector<ImportedName>& names_;
+  ImportedNames& names_;
   StrayEnd& stray_;
   std::optional<Token> pending_;
   // Where the clause being read, or the last one read, broke.
@@ -134,8 +132,8 @@ class SectionReader {
 }  // namespace
 
 void ReadImports(Scanner& scanner, ByteSource& source, const ImportForms& forms,
-                 std::vector<ImportedName>* names, StrayEnd* stray) {
-  names->clear();
+                 ImportedNames* names, StrayEnd* stray) {
+  names->Clear();
   *stray = StrayEnd();
   scanner.Start(source);
   SectionReader(scanner, forms, names, stray).Read();

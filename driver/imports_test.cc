@@ -19,11 +19,12 @@ std::string Imports(const std::string& source, std::size_t failAt = std::string:
                     ImportForms forms = {}) {
   test::MemorySource bytes(source, 7, failAt);
   Scanner scanner;
-  std::vector<ImportedName> names = {{"stale", 9}};
+  ImportedNames names;
+  names.Add("stale", 9);
   StrayEnd stray{"stale", 99, true};
   ReadImports(scanner, bytes, forms, &names, &stray);
   std::string joined;
-  for (const ImportedName& name : names) joined += name.name + " ";
+  for (const ImportedName name : names) joined += std::string(name.name) + " ";
   if (!stray.found.empty()) {
     joined += "| " + stray.found + ":" + std::to_string(stray.line);
     if (stray.aliasForm) joined += " alias";
@@ -139,11 +140,13 @@ TEST(ReadImportsTest, EachNameComesWithItsLine) {
   test::MemorySource bytes(
       "(* heading\n*) MODULE P;\r\nIMPORT A,\n\n  B; FROM\r\n(* *) C\n IMPORT x;\nIMPORT\nD", 3);
   Scanner scanner;
-  std::vector<ImportedName> names;
+  ImportedNames names;
   StrayEnd stray;
   ReadImports(scanner, bytes, {}, &names, &stray);
   std::string lines;
-  for (const ImportedName& name : names) lines += name.name + ":" + std::to_string(name.line) + " ";
+  for (const ImportedName name : names) {
+    lines += std::string(name.name) + ":" + std::to_string(name.line) + " ";
+  }
   EXPECT_EQ(lines, "A:3 B:5 C:6 D:9 ");
 }
 
@@ -163,7 +166,7 @@ TEST(ReadImportsTest, CopiesALargeSourceOnlyAsFarAsItReads) {
     head += "*)\nMODULE P;\nIMPORT A, B;\nBEGIN\n";
     test::EndlessSource source('x', head);
     Scanner scanner;
-    std::vector<ImportedName> names;
+    ImportedNames names;
     StrayEnd stray;
     ReadImports(scanner, source, {}, &names, &stray);
     ASSERT_EQ(names.size(), 2u);

@@ -162,7 +162,7 @@ bool Traversal::ReadImportsIn(ModuleIndex module, std::string_view path, bool is
 
 void Traversal::EnterImports(ModuleIndex module, std::string_view path, bool isDefinition,
                              std::vector<ModuleImport>* imports) {
-  for (const ImportedName& name : names_) {
+  for (const ImportedName name : names_) {
     const ModuleIndex imported = modules_.FindOrAdd(name.name);
     imports->push_back({imported, name.line, isDefinition});
     if (imported == kOverflowSlot) {

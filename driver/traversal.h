@@ -134,7 +134,7 @@ class Traversal {
   ModuleTable modules_;
   std::string path_;  // the path a look-up found, until the table keeps it
   Scanner scanner_;
-  std::vector<ImportedName> names_;  // the names read from the current source
+  ImportedNames names_;  // the names read from the current source
   std::vector<ModuleIndex> order_;
   std::vector<std::pair<ModuleIndex, ModuleIndex>> imports_;
   // By module, when wanted: the imports read from its files.

@@ -52,14 +52,14 @@ Imports Read(std::string_view source, const ImportForms& forms) {
   test::MemorySource bytes(source, kReadSize);
   Scanner scanner;
   Imports imports;
-  std::vector<ImportedName> read;
+  ImportedNames read;
   ReadImports(scanner, bytes, forms, &read, &imports.stray);
   std::uint32_t line = 1;
-  for (const ImportedName& name : read) {
+  for (const ImportedName name : read) {
     // Names come in source order, each on a line the scanner reached.
     Check(name.line >= line && name.line <= scanner.line());
     line = name.line;
-    imports.names.push_back(name.name);
+    imports.names.emplace_back(name.name);
   }
   imports.stop = scanner.stop();
   imports.stopLine = scanner.stopLine();

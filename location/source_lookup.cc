@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "location/source_lookup.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "text/text.h"
 
 namespace m2order {
@@ -12,15 +16,18 @@ bool FindModuleFile(const RedirectionTable& table, FileSystem& fileSystem,
                     std::string_view moduleName, std::string_view extension, std::string* path,
                     FileError* error, SearchTrace* trace) {
   error->code = 0;
-  std::string fileName;
-  fileName.reserve(moduleName.size() + extension.size());
-  fileName.append(moduleName).append(extension);
-  if (fileName.size() >= kNameLimit) {
+  const std::size_t size = moduleName.size() + extension.size();
+  if (size >= kNameLimit) {
     if (trace != nullptr) *trace = {true, static_cast<std::uint32_t>(table.size()), 0};
     path->clear();
     return false;
   }
-  return SearchRedirections(table, fileSystem, fileName, path, error, trace);
+  // Put together on the stack: a look-up allocates nothing for the name.
+  std::array<char, kNameLimit> fileName;
+  std::copy(extension.begin(), extension.end(),
+            std::copy(moduleName.begin(), moduleName.end(), fileName.begin()));
+  return SearchRedirections(table, fileSystem, std::string_view(fileName.data(), size), path, error,
+                            trace);
 }
 
 }  // namespace
