@@ -121,7 +121,7 @@ def first_matches(names, lines):
     return firsts
 
 
-def module_names(rng, count, dirs, catch_all_share):
+def module_names(rng, count, dirs, catch_all_share, infix):
     """Names and directory numbers (None: the program's directory)."""
     names = ["Prog"]
     places = [None]
@@ -133,7 +133,7 @@ def module_names(rng, count, dirs, catch_all_share):
             stem = DIRECTORY_STEMS[place]
         else:
             stem = rng.choice(DIRECTORY_STEMS + CATCH_ALL_STEMS)
-        names.append("%s%s%04d" % (stem, rng.choice(PARTS), i))
+        names.append("%s%s%s%04d" % (stem, rng.choice(PARTS), infix, i))
         places.append(place)
     return names, places
 
@@ -397,6 +397,8 @@ def main():
     parser.add_argument("--header-lines", type=int, default=10, help="K")
     parser.add_argument("--comment-style", choices=sorted(COMMENT_STYLES), default="plain",
                         help="of the header comments: plain, or decorated with rows of stars")
+    parser.add_argument("--long-names", action="store_true",
+                        help="names of about 21 characters (GeoDataManagement0042)")
     parser.add_argument("--procedures", type=int, default=3,
                         help="in the body of each module, after its import section")
     parser.add_argument("--dirs", type=int, default=0, help="D; 0: no VESK.RED")
@@ -419,7 +421,8 @@ def main():
         sys.exit("--mix needs --dirs")
 
     rng = random.Random(args.seed)
-    names, places = module_names(rng, args.modules, args.dirs, args.catch_all)
+    names, places = module_names(rng, args.modules, args.dirs, args.catch_all,
+                                 "Management" if args.long_names else "")
     imports = import_lists(rng, args.modules, args.imports)
     lines = []
     firsts = None
