@@ -35,14 +35,13 @@ class ImportedNames {
     entries_.push_back({text_.size(), name.size(), line});
     text_.append(name);
   }
-  // Drops the name added last. REQUIRES: !empty().
+  // Drops the name added last. REQUIRES: one was added since Clear.
   void DropLast() {
     text_.resize(entries_.back().offset);
     entries_.pop_back();
   }
 
   std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
   // Name i, its text valid until the list changes.
   ImportedName operator[](std::size_t i) const {
     const Entry& entry = entries_[i];

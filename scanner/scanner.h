@@ -51,8 +51,8 @@ class Scanner {
   static constexpr std::size_t kBlockSize = 65536;
   // The first read of a source asks for this many bytes at most, and each
   // later one for four times as many as the one before, up to the block's
-  // room: an import section mostly lies in a source's first page, and a
-  // large source need not be copied whole to read it.
+  // room: an import section mostly lies in a source's first few kilobytes,
+  // and a large source need not be copied whole to read it.
   static constexpr std::size_t kFirstReadSize = 8192;
 
   // Reads sources in blocks of `blockSize` bytes. Any size above
