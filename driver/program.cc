@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/account.h"
@@ -118,6 +119,16 @@ bool LoadFailed(const LoadResult& loaded, const std::string& redirectionFile, Er
   return false;
 }
 
+// Appends `part` to *text, taking it over when *text is empty: a result
+// may run to hundreds of kilobytes.
+void Append(std::string* text, std::string part) {
+  if (text->empty()) {
+    *text = std::move(part);
+  } else {
+    text->append(part);
+  }
+}
+
 // What the traversal keeps for the result `options` ask for.
 TraversalWants WantsOf(const Options& options) {
   const bool json = options.format == OutputFormat::kJson;
@@ -199,11 +210,12 @@ class Run {
     switch (options_.format) {
       case OutputFormat::kOrder:
       case OutputFormat::kPaths:
-        *text += FormatOrder(traversal, options_.format == OutputFormat::kPaths, lineEnd());
+        Append(text, FormatOrder(traversal, options_.format == OutputFormat::kPaths, lineEnd()));
         return true;
       case OutputFormat::kDot:
-        *text += FormatDot(traversal, {.reduce = options_.reduce, .noMissing = options_.noMissing},
-                           lineEnd());
+        Append(text,
+               FormatDot(traversal, {.reduce = options_.reduce, .noMissing = options_.noMissing},
+                         lineEnd()));
         return true;
       case OutputFormat::kJson: {
         const std::string folder = fileSystem_.Resolve(base());
@@ -213,7 +225,7 @@ class Run {
                                 .redirectionFileAbsent = loaded_.absent,
                                 .redirections = redirections_,
                                 .warnings = errors_.warnings()};
-        *text += FormatJson(traversal, facts, fileSystem_, lineEnd());
+        Append(text, FormatJson(traversal, facts, fileSystem_, lineEnd()));
         return true;
       }
       case OutputFormat::kWhy:

@@ -8,6 +8,11 @@
 namespace m2order {
 
 void FdSink::Write(std::string_view bytes) {
+  if (bytes.size() >= kWriteThrough) {
+    Flush();
+    if (error_ == 0) error_ = WriteAll(fd_, bytes);
+    return;
+  }
   buffer_.append(bytes);
   if (buffer_.size() >= kBufferSize) Flush();
 }

@@ -15,7 +15,9 @@ class ByteSink {
   virtual void Write(std::string_view bytes) = 0;
 };
 
-// A ByteSink over a file descriptor, buffered. The first failed write is
+// A ByteSink over a file descriptor, buffered. A piece of kWriteThrough
+// bytes or more is written at once, after what is buffered: copying it
+// would cost more than the call it saves. The first failed write is
 // remembered and nothing is written after it.
 class FdSink : public ByteSink {
  public:
@@ -31,6 +33,7 @@ class FdSink : public ByteSink {
 
  private:
   static constexpr std::size_t kBufferSize = 65536;
+  static constexpr std::size_t kWriteThrough = 4096;
 
   int fd_;
   std::string buffer_;

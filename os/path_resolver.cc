@@ -284,14 +284,19 @@ const PathResolver::Listed& PathResolver::ListDirectory(std::string_view directo
   const auto cached = listings_.find(directory);
   if (cached != listings_.end()) return cached->second;
 
+  // Read into one listing kept for every directory, whose room grows as
+  // entries come, then copied at its size: a run lists many directories.
+  if (!reading_) reading_ = std::make_unique<Listing>();
+  reading_->names.clear();
+  reading_->entries.clear();
   Listed listed;
-  listed.listing = std::make_unique<Listing>();
-  if (platform_.ListDirectory(std::string(directory), *listed.listing, &listed.error)) {
+  // A listing cut short would make names look absent that are there, so a
+  // failed listing counts as no listing.
+  if (platform_.ListDirectory(std::string(directory), *reading_, &listed.error)) {
+    listed.listing = std::make_unique<Listing>();
+    listed.listing->names = reading_->names;
+    listed.listing->entries = reading_->entries;
     listed.listing->Index();
-  } else {
-    // A listing cut short would make names look absent that are there, so a
-    // failed listing counts as no listing.
-    listed.listing.reset();
   }
   return listings_.emplace(directory, std::move(listed)).first->second;
 }

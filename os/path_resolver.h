@@ -161,6 +161,8 @@ class PathResolver {
   Platform& platform_;
   const char separator_;
   std::unordered_map<std::string, Listed, TextHash, std::equal_to<>> listings_;
+  // Where ListDirectory reads a listing.
+  std::unique_ptr<Listing> reading_;
   std::unordered_map<std::string, Prefix, TextHash, std::equal_to<>> prefixes_;
   // Directories as ResolveIn was given them, and their prefixes in prefixes_.
   std::unordered_map<std::string, Prefix*, TextHash, std::equal_to<>> directories_;

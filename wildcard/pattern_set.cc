@@ -305,9 +305,11 @@ void PatternSet::Finish() {
       ChooseLiterals(keyed, WeighPieces(keyed), &literalOf);
   automaton_.Build(literals);
   FilePatterns(keyed, &literalOf, literals.size());
-  pieceSpans_ = {};
-  pieceKeys_ = {};
-  pieceLengths_ = {};
+  // Fresh vectors, so that their memory goes back for the run to reuse:
+  // assigning {} would empty them and keep it.
+  pieceSpans_ = std::vector<PieceSpan>();
+  pieceKeys_ = std::vector<std::uint64_t>();
+  pieceLengths_ = std::vector<std::uint8_t>();
 }
 
 // Drops the copies of earlier patterns; files those without a run in
