@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // Micro-benchmarks of the tool's inner loops: wildcard matching, the
-// scanner, the module table and the redirection search.
+// scanner, the module table and the redirection search, and what a fresh
+// page of memory costs the machine.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -366,6 +369,27 @@ void BM_FindSourceManyRedirections(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FindSourceManyRedirections)->Arg(0)->Arg(1);
+
+// What the system takes to give the tool a page of memory it has not
+// touched before, and to take it back: every page that the tool's tables
+// and buffers take costs about this much, once.
+void BM_FreshPages(benchmark::State& state) {
+  const auto pages = static_cast<std::size_t>(state.range(0));
+  const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (auto _ : state) {
+    void* memory = ::mmap(nullptr, pages * pageSize, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+      state.SkipWithError("mmap failed");
+      return;
+    }
+    auto* bytes = static_cast<volatile char*>(memory);
+    for (std::size_t page = 0; page < pages; ++page) bytes[page * pageSize] = 1;
+    ::munmap(memory, pages * pageSize);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pages));
+}
+BENCHMARK(BM_FreshPages)->Arg(300);
 
 }  // namespace
 }  // namespace m2order

@@ -183,7 +183,8 @@ if [[ "${MICRO:-1}" != 0 ]]; then
     --benchmark_report_aggregates_only=true --benchmark_out_format=json \
     --benchmark_out="$work/micro.json" 2>&1 | grep -Ev '_(mean|stddev|cv) '
   # The scanner over comment-heavy text, for each kind of header comment,
-  # its ceilings on the decorated comments, and over import clauses.
+  # its ceilings on the decorated comments, and over import clauses; what a
+  # page of fresh memory costs here.
   python3 - "$work/micro.json" <<'EOF' >>"$summary"
 import json, sys
 for run in json.load(open(sys.argv[1]))["benchmarks"]:
@@ -195,6 +196,8 @@ for run in json.load(open(sys.argv[1]))["benchmarks"]:
         print("scanner ceiling (GB/s)\t%s\t%.2f\t-" % (run["run_name"], run["bytes_per_second"] / 1e9))
     elif run["name"].startswith("BM_ScanImports"):
         print("scanner (GB/s)\timport clauses\t%.2f\t-" % (run["bytes_per_second"] / 1e9))
+    elif run["name"].startswith("BM_FreshPages"):
+        print("a fresh page (us)\tthe machine\t%.2f\t-" % (1e6 / run["items_per_second"]))
 EOF
 
   echo "== first-match look-ups: CPU time per name, median (min-max) of 10 repetitions"
