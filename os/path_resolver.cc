@@ -21,12 +21,9 @@ bool HasByte(std::uint64_t word, unsigned char byte) {
   return ((zeroWhereEqual - kOnes) & ~zeroWhereEqual & kHighBits) != 0;
 }
 
-bool HasSeparator(std::string_view text) {
-  for (std::size_t at = 0; at < text.size(); at += sizeof(std::uint64_t)) {
-    const std::uint64_t word = WordAt(text, at);
-    for (const char separator : kSeparators) {
-      if (HasByte(word, static_cast<unsigned char>(separator))) return true;
-    }
+bool HasSeparator(std::uint64_t word) {
+  for (const char separator : kSeparators) {
+    if (HasByte(word, static_cast<unsigned char>(separator))) return true;
   }
   return false;
 }
@@ -125,10 +122,14 @@ FileError ListingFailure(const Resolution& resolution) {
   return {resolution.listError, std::string(PathResolver::DirectoryOf(directory))};
 }
 
-PathResolver::Component::Component(std::string_view name) : name_(name), hash_(FoldedHash(name)) {}
-
-bool PathResolver::IsOneComponent(std::string_view fileName) {
-  return !fileName.empty() && fileName != "." && fileName != ".." && !HasSeparator(fileName);
+PathResolver::Component::Component(std::string_view name) : name_(name) {
+  // FoldedHash, with the separators looked for in the same words.
+  bool separator = false;
+  hash_ = HashWords(name, [&separator](std::uint64_t word) {
+    separator = separator || HasSeparator(word);
+    return FoldWord(word);
+  });
+  one_ = !separator && !name.empty() && name != "." && name != "..";
 }
 
 PathResolver::PathResolver(Platform& platform, char separator)
@@ -166,13 +167,14 @@ const Resolution& PathResolver::Resolve(std::string_view path) {
 }
 
 const Resolution* PathResolver::ResolveIn(std::string_view directory, std::string_view fileName) {
-  if (!IsOneComponent(fileName)) {
+  const Component component(fileName);
+  if (!component.one()) {
     std::string joined(directory);
     joined.push_back(separator_);
     joined.append(fileName);
     return &Resolve(joined);
   }
-  return ResolveIn(PrefixOfDirectory(directory), Component(fileName));
+  return ResolveIn(PrefixOfDirectory(directory), component);
 }
 
 const Resolution* PathResolver::ResolveIn(Prefix& directory, const Component& fileName) {

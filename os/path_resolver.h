@@ -108,22 +108,23 @@ class PathResolver {
     bool listed = false;
   };
 
-  // A file name of one component, to be looked for in directory after
-  // directory by ResolveIn: what that takes is worked out once.
+  // A file name to be looked for in directory after directory by
+  // ResolveIn: what that takes is worked out once.
   class Component {
    public:
-    // REQUIRES: IsOneComponent(name); `name` outlives the component.
+    // `name` must outlive the component.
     explicit Component(std::string_view name);
+
+    // True when the name is one component: not empty, "." or "..", and
+    // without a separator. Only such a name is looked for by a Component.
+    bool one() const { return one_; }
 
    private:
     friend class PathResolver;
     std::string_view name_;
     std::uint64_t hash_;  // folded, as listings find names
+    bool one_;
   };
-
-  // True when `fileName` is one component: not empty, "." or "..", and
-  // without a separator.
-  static bool IsOneComponent(std::string_view fileName);
 
   // Joins components with `separator`. `platform` must outlive the resolver.
   PathResolver(Platform& platform, char separator);
@@ -142,7 +143,7 @@ class PathResolver {
   const Resolution* ResolveIn(std::string_view directory, std::string_view fileName);
 
   // The same for a file name looked for in many directories, each given
-  // by its prefix.
+  // by its prefix. REQUIRES: fileName.one().
   const Resolution* ResolveIn(Prefix& directory, const Component& fileName);
 
   // PrefixOf(directory + separator): the directory `directory` names, found

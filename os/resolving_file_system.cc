@@ -44,11 +44,10 @@ DirectoriesSearched ResolvingFileSystem::SearchDirectories(const DirectoryList& 
                                                            std::string_view fileName,
                                                            std::size_t limit, std::string* path,
                                                            FileError* error) {
-  const std::string_view decoded = Decoded(fileName, &decodedFileName_);
-  if (!PathResolver::IsOneComponent(decoded)) {
+  const PathResolver::Component component(Decoded(fileName, &decodedFileName_));
+  if (!component.one()) {
     return FileSystem::SearchDirectories(directories, fileName, limit, path, error);
   }
-  const PathResolver::Component component(decoded);
   std::vector<PathResolver::Prefix*>& prefixes = listPrefixes_[directories.serial()];
   prefixes.resize(directories.directories().size());
   return SearchInTurn(
