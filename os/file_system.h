@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// The tool's one seam to the file system: opening a file, searching one
-// directory for one file name, and writing the files the tool makes. Code
+// The tool's one seam to the file system: opening a file, searching
+// directories for a file name, and writing the files the tool makes. Code
 // above it runs on the system's own (NativeFileSystem, os/process.h) in the
 // program, and on one in memory (testing/memory_file_system.h) in tests,
 // fuzz targets and benchmarks.
