@@ -375,6 +375,10 @@ TEST(PosixFileSystemTest, DirectoryThatCannotBeListedStopsASearchOfDirectories) 
   PosixFileSystem fs;
   std::string path;
   FileError error;
+  // A search by another object first, for UndefinedBehaviorSanitizer's
+  // sake, as above.
+  PosixFileSystem other;
+  ASSERT_TRUE(other.SearchDirectories(list, "foo.mod", 4096, &path, &error).found);
   DirectoriesSearched searched;
   {
     // lib holds foo.mod as written, found without a listing; src would
