@@ -146,8 +146,8 @@ class PathResolver {
   // by its prefix. REQUIRES: fileName.one().
   const Resolution* ResolveIn(Prefix& directory, const Component& fileName);
 
-  // PrefixOf(directory + separator): the directory `directory` names, found
-  // by `directory` as given.
+  // The directory `directory` names, as ResolveIn takes it: resolved the
+  // first time, then found by `directory` as given.
   Prefix& PrefixOfDirectory(std::string_view directory);
 
   // The directory `resolvedPath` stands for: "." when it is empty.
