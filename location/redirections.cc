@@ -40,7 +40,7 @@ void RedirectionTable::Reserve(std::size_t redirections) {
 }
 
 std::uint32_t RedirectionTable::AddDirectories(std::vector<std::string> directories) {
-  directoryLists_.push_back(std::move(directories));
+  directoryLists_.emplace_back(std::move(directories));
   return static_cast<std::uint32_t>(directoryLists_.size() - 1);
 }
 

@@ -48,8 +48,10 @@ class RedirectionTable {
   std::string_view pattern(std::size_t i) const { return patterns_[i]; }
   // The directories of redirection i, resolved against the base directory.
   const std::vector<std::string>& directories(std::size_t i) const {
-    return directoryLists_[listOf_[i]];
+    return directoryLists_[listOf_[i]].directories();
   }
+  // The same as a list to search.
+  const DirectoryList& directoryList(std::size_t i) const { return directoryLists_[listOf_[i]]; }
   // The number of the directory list of redirection i, below listCount():
   // redirections that share a list share its number.
   std::uint32_t listOf(std::size_t i) const { return listOf_[i]; }
@@ -69,7 +71,7 @@ class RedirectionTable {
   PatternSet patternSet_;  // over patterns_
   // The distinct directory lists, and the one of each redirection: a file
   // of thousands of lines has a few dozen lists.
-  std::vector<std::vector<std::string>> directoryLists_;
+  std::vector<DirectoryList> directoryLists_;
   std::vector<std::uint32_t> listOf_;
   std::vector<std::uint32_t> lines_;
 };

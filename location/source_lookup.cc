@@ -49,25 +49,16 @@ bool SearchRedirections(const RedirectionTable& table, FileSystem& fileSystem,
   error->code = 0;
   // Only the first matching redirection is used, found or not.
   const std::size_t first = table.FirstMatch(fileName);
-  std::uint32_t asked = 0;
-  bool found = false;
+  DirectoriesSearched searched;
   if (first < table.size()) {
-    for (const std::string& directory : table.directories(first)) {
-      ++asked;
-      if (directory.size() >= kNameLimit) continue;
-      if (fileSystem.SearchDirectory(directory, fileName, path, error)) {
-        if (path->size() < kNameLimit) {
-          found = true;
-          break;
-        }
-      } else if (error->code != 0) {
-        break;  // whether the file is there is not known
-      }
-    }
+    searched =
+        fileSystem.SearchDirectories(table.directoryList(first), fileName, kNameLimit, path, error);
   }
-  if (trace != nullptr) *trace = {false, static_cast<std::uint32_t>(first), asked};
-  if (!found) path->clear();
-  return found;
+  if (trace != nullptr) {
+    *trace = {false, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(searched.asked)};
+  }
+  if (!searched.found) path->clear();
+  return searched.found;
 }
 
 }  // namespace m2order

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// The tool's one seam to the file system: opening a file, searching one
-// directory for one file name, and writing the files the tool makes. Code
+// The tool's one seam to the file system: opening a file, searching
+// directories for a file name, and writing the files the tool makes. Code
 // above it runs on the system's own (NativeFileSystem, os/process.h) in the
 // program, and on one in memory (testing/memory_file_system.h) in tests,
 // fuzz targets and benchmarks.
@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "os/byte_source.h"
 
@@ -35,6 +36,30 @@ struct FileId {
 
   bool exists() const { return name.empty(); }
   bool operator==(const FileId&) const = default;
+};
+
+// Directories to look for a file in, in turn (FileSystem::SearchDirectories).
+// A list never changes, and each one made has a number of its own, kept by
+// its copies, by which a file system may know it again and keep what it
+// learns of its directories.
+class DirectoryList {
+ public:
+  explicit DirectoryList(std::vector<std::string> directories);
+
+  const std::vector<std::string>& directories() const { return directories_; }
+  std::uint64_t serial() const { return serial_; }
+
+ private:
+  std::vector<std::string> directories_;
+  std::uint64_t serial_;
+};
+
+// How FileSystem::SearchDirectories went.
+struct DirectoriesSearched {
+  bool found = false;
+  // How many of the directories were asked, from the first; the last of
+  // them is where the search stopped.
+  std::size_t asked = 0;
 };
 
 // A file for WriteOutputs to write.
@@ -62,6 +87,17 @@ class FileSystem {
   // leaves it unknown.
   virtual bool SearchDirectory(std::string_view directory, std::string_view fileName,
                                std::string* path, FileError* error) = 0;
+
+  // Looks for `fileName` in each of `directories` in turn, as
+  // SearchDirectory does, until one holds it or a search fails. A
+  // directory, or a path found, of `limit` bytes or more counts as holding
+  // nothing, though it counts as asked. When found, *path is the path found;
+  // when not, error->code is 0 when no directory holds the file, else the
+  // failure that stopped the search. Searches each directory with
+  // SearchDirectory, unless a system does the same with less work.
+  virtual DirectoriesSearched SearchDirectories(const DirectoryList& directories,
+                                                std::string_view fileName, std::size_t limit,
+                                                std::string* path, FileError* error);
 
   // True when `path` names a directory.
   virtual bool IsDirectory(std::string_view path) = 0;
@@ -106,6 +142,31 @@ class FileSystem {
   // (but devices and FIFOs written to already); one while putting in place
   // leaves the outputs before it in place.
   virtual int WriteOutputs(std::span<const Output> outputs, std::size_t* failed) = 0;
+
+ protected:
+  // SearchDirectories with `searchOne(place, directory, path, error)`
+  // searching the directory at `place` as SearchDirectory does: the order,
+  // the limit and where to stop, for every system alike.
+  template <typename SearchOne>
+  static DirectoriesSearched SearchInTurn(std::span<const std::string> directories,
+                                          std::size_t limit, std::string* path, FileError* error,
+                                          SearchOne searchOne) {
+    error->code = 0;
+    DirectoriesSearched searched;
+    for (const std::string& directory : directories) {
+      const std::size_t place = searched.asked++;
+      if (directory.size() >= limit) continue;
+      if (searchOne(place, directory, path, error)) {
+        if (path->size() < limit) {
+          searched.found = true;
+          break;
+        }
+      } else if (error->code != 0) {
+        break;  // whether the file is there is not known
+      }
+    }
+    return searched;
+  }
 };
 
 }  // namespace m2order

@@ -21,12 +21,9 @@ bool HasByte(std::uint64_t word, unsigned char byte) {
   return ((zeroWhereEqual - kOnes) & ~zeroWhereEqual & kHighBits) != 0;
 }
 
-bool HasSeparator(std::string_view text) {
-  for (std::size_t at = 0; at < text.size(); at += sizeof(std::uint64_t)) {
-    const std::uint64_t word = WordAt(text, at);
-    for (const char separator : kSeparators) {
-      if (HasByte(word, static_cast<unsigned char>(separator))) return true;
-    }
+bool HasSeparator(std::uint64_t word) {
+  for (const char separator : kSeparators) {
+    if (HasByte(word, static_cast<unsigned char>(separator))) return true;
   }
   return false;
 }
@@ -91,10 +88,12 @@ struct PathResolver::Listing final : Entries {
 
   // The entry `name` picks: the one of exactly that name, else the first in
   // byte order of those equal with letters folded; null when there is none.
-  const Entry* Find(std::string_view name) const {
+  const Entry* Find(std::string_view name) const { return Find(name, FoldedHash(name)); }
+
+  // The same, `hash` being FoldedHash(name).
+  const Entry* Find(std::string_view name, std::uint64_t hash) const {
     // Names equal with letters folded hash alike, so all the candidates,
     // the exact name among them, lie on this one run of taken places.
-    const std::uint64_t hash = FoldedHash(name);
     const Entry* first = nullptr;
     for (std::size_t place = PlaceOf(hash); slots[place].entryPlusOne != 0;
          place = (place + 1) & (slots.size() - 1)) {
@@ -121,6 +120,16 @@ struct PathResolver::Listing final : Entries {
 FileError ListingFailure(const Resolution& resolution) {
   const std::string directory = resolution.path.substr(0, resolution.unlistedSize);
   return {resolution.listError, std::string(PathResolver::DirectoryOf(directory))};
+}
+
+PathResolver::Component::Component(std::string_view name) : name_(name) {
+  // FoldedHash, with the separators looked for in the same words.
+  bool separator = false;
+  hash_ = HashWords(name, [&separator](std::uint64_t word) {
+    separator = separator || HasSeparator(word);
+    return FoldWord(word);
+  });
+  one_ = !separator && !name.empty() && name != "." && name != "..";
 }
 
 PathResolver::PathResolver(Platform& platform, char separator)
@@ -158,26 +167,28 @@ const Resolution& PathResolver::Resolve(std::string_view path) {
 }
 
 const Resolution* PathResolver::ResolveIn(std::string_view directory, std::string_view fileName) {
-  const bool singleComponent =
-      !fileName.empty() && fileName != "." && fileName != ".." && !HasSeparator(fileName);
-  if (!singleComponent) {
+  const Component component(fileName);
+  if (!component.one()) {
     std::string joined(directory);
     joined.push_back(separator_);
     joined.append(fileName);
     return &Resolve(joined);
   }
+  return ResolveIn(PrefixOfDirectory(directory), component);
+}
+
+const Resolution* PathResolver::ResolveIn(Prefix& directory, const Component& fileName) {
   // What Resolve would do with directory + separator + fileName, in steps.
-  Prefix& prefix = PrefixOfDirectory(directory);
-  if (prefix.resolution.last == Resolution::Last::kAbsent) return nullptr;
-  const Listing* listing = ListingOf(prefix);
+  if (directory.resolution.last == Resolution::Last::kAbsent) return nullptr;
+  const Listing* listing = ListingOf(directory);
   if (listing == nullptr) {
-    answer_ = prefix.resolution;
-    AddComponent(answer_, fileName, &prefix);
+    answer_ = directory.resolution;
+    AddComponent(answer_, fileName.name_, &directory);
     return &answer_;
   }
-  const Listing::Entry* entry = listing->Find(fileName);
+  const Listing::Entry* entry = listing->Find(fileName.name_, fileName.hash_);
   if (entry == nullptr) return nullptr;
-  answer_ = prefix.resolution;
+  answer_ = directory.resolution;
   AddName(answer_, listing->Name(*entry), LastOf(entry->kind));
   return &answer_;
 }

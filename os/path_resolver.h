@@ -18,6 +18,7 @@
 #define M2ORDER_OS_PATH_RESOLVER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,6 +64,8 @@ struct Resolution {
 FileError ListingFailure(const Resolution& resolution);
 
 class PathResolver {
+  struct Listing;
+
  public:
   // Takes in the entries of one directory as a platform lists them.
   class Entries {
@@ -95,6 +98,34 @@ class PathResolver {
     virtual bool HasEntry(const std::string& path) = 0;
   };
 
+  // A directory met as the part of a path up to its last separator, kept
+  // for the resolver's life. Others hold one only to give it back.
+  class Prefix {
+    friend class PathResolver;
+    Resolution resolution;
+    const Listing* listing = nullptr;  // the directory's listing, once `listed`
+    int listError = 0;                 // why there is no listing, once `listed`
+    bool listed = false;
+  };
+
+  // A file name to be looked for in directory after directory by
+  // ResolveIn: what that takes is worked out once.
+  class Component {
+   public:
+    // `name` must outlive the component.
+    explicit Component(std::string_view name);
+
+    // True when the name is one component: not empty, "." or "..", and
+    // without a separator. Only such a name is looked for by a Component.
+    bool one() const { return one_; }
+
+   private:
+    friend class PathResolver;
+    std::string_view name_;
+    std::uint64_t hash_;  // folded, as listings find names
+    bool one_;
+  };
+
   // Joins components with `separator`. `platform` must outlive the resolver.
   PathResolver(Platform& platform, char separator);
   ~PathResolver();
@@ -111,20 +142,18 @@ class PathResolver {
   // REQUIRES: neither argument lies in a resolution the resolver gave.
   const Resolution* ResolveIn(std::string_view directory, std::string_view fileName);
 
+  // The same for a file name looked for in many directories, each given
+  // by its prefix. REQUIRES: fileName.one().
+  const Resolution* ResolveIn(Prefix& directory, const Component& fileName);
+
+  // The directory `directory` names, as ResolveIn takes it: resolved the
+  // first time, then found by `directory` as given.
+  Prefix& PrefixOfDirectory(std::string_view directory);
+
   // The directory `resolvedPath` stands for: "." when it is empty.
   static std::string_view DirectoryOf(const std::string& resolvedPath);
 
  private:
-  struct Listing;
-
-  // A directory met as the part of a path up to its last separator.
-  struct Prefix {
-    Resolution resolution;
-    const Listing* listing = nullptr;  // the directory's listing, once `listed`
-    int listError = 0;                 // why there is no listing, once `listed`
-    bool listed = false;
-  };
-
   // A directory's listing, or why there is none.
   struct Listed {
     std::unique_ptr<Listing> listing;  // null when the directory could not be listed
@@ -134,9 +163,6 @@ class PathResolver {
   // `prefix` (a path up to and with its last separator, or a root),
   // resolved on first use.
   Prefix& PrefixOf(std::string_view prefix);
-
-  // PrefixOf(directory + separator), found by `directory` as given.
-  Prefix& PrefixOfDirectory(std::string_view directory);
 
   // The listing of the directory `prefix` stands for; see ListDirectory.
   const Listing* ListingOf(Prefix& prefix);

@@ -363,6 +363,35 @@ TEST(PosixFileSystemTest, ListsEachDirectoryOnce) {
   test::ExpectEachDirectoryListedOnce<PosixFileSystem>();
 }
 
+TEST(PosixFileSystemTest, SearchesDirectoriesInTurn) {
+  test::ExpectDirectoriesSearchedInTurn<PosixFileSystem>();
+}
+
+TEST(PosixFileSystemTest, DirectoryThatCannotBeListedStopsASearchOfDirectories) {
+  ScopedTempDir root;
+  WriteFile(root.Path("src/Foo.MOD"), "x");
+  WriteFile(root.Path("lib/foo.mod"), "x");
+  const DirectoryList list({root.Path("src"), root.Path("lib")});
+  PosixFileSystem fs;
+  std::string path;
+  FileError error;
+  // A search by another object first, for UndefinedBehaviorSanitizer's
+  // sake, as above.
+  PosixFileSystem other;
+  ASSERT_TRUE(other.SearchDirectories(list, "foo.mod", 4096, &path, &error).found);
+  DirectoriesSearched searched;
+  {
+    // lib holds foo.mod as written, found without a listing; src would
+    // need one to tell that it holds it in other letter case.
+    NoFreeDescriptor limit;
+    searched = fs.SearchDirectories(list, "foo.mod", 4096, &path, &error);
+  }
+  EXPECT_FALSE(searched.found);
+  EXPECT_EQ(searched.asked, 1u);
+  EXPECT_EQ(error.code, EMFILE);
+  EXPECT_EQ(error.path, root.Path("src"));
+}
+
 TEST(PosixFileSystemTest, RepeatedLookUpsAnswerAsAFreshObjectDoes) {
   // One object keeps what it learnt from earlier look-ups; its answers must
   // not depend on that.

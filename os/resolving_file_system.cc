@@ -35,8 +35,34 @@ std::unique_ptr<ByteSource> ResolvingFileSystem::OpenFile(std::string_view path,
 bool ResolvingFileSystem::SearchDirectory(std::string_view directory, std::string_view fileName,
                                           std::string* path, FileError* error) {
   error->code = 0;
-  const Resolution* resolved =
-      resolver_.ResolveIn(Decoded(directory, &decodedPath_), Decoded(fileName, &decodedFileName_));
+  return FoundRegularFile(
+      resolver_.ResolveIn(Decoded(directory, &decodedPath_), Decoded(fileName, &decodedFileName_)),
+      path, error);
+}
+
+DirectoriesSearched ResolvingFileSystem::SearchDirectories(const DirectoryList& directories,
+                                                           std::string_view fileName,
+                                                           std::size_t limit, std::string* path,
+                                                           FileError* error) {
+  const PathResolver::Component component(Decoded(fileName, &decodedFileName_));
+  if (!component.one()) {
+    return FileSystem::SearchDirectories(directories, fileName, limit, path, error);
+  }
+  std::vector<PathResolver::Prefix*>& prefixes = listPrefixes_[directories.serial()];
+  prefixes.resize(directories.directories().size());
+  return SearchInTurn(
+      directories.directories(), limit, path, error,
+      [&](std::size_t place, std::string_view directory, std::string* found, FileError* failure) {
+        PathResolver::Prefix*& prefix = prefixes[place];
+        if (prefix == nullptr) {
+          prefix = &resolver_.PrefixOfDirectory(Decoded(directory, &decodedPath_));
+        }
+        return FoundRegularFile(resolver_.ResolveIn(*prefix, component), found, failure);
+      });
+}
+
+bool ResolvingFileSystem::FoundRegularFile(const Resolution* resolved, std::string* path,
+                                           FileError* error) {
   if (resolved == nullptr) return false;
   if (resolved->listError != 0) {
     *error = ListingFailure(*resolved);

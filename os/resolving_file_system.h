@@ -10,10 +10,13 @@
 #define M2ORDER_OS_RESOLVING_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "os/dependency_path.h"
 #include "os/file_system.h"
@@ -69,6 +72,13 @@ class ResolvingFileSystem : public FileSystem {
   bool SearchDirectory(std::string_view directory, std::string_view fileName, std::string* path,
                        FileError* error) override;
 
+  // The same in each directory in turn. A name of one component is looked
+  // up in each listing by a hash worked out once, and the directories of a
+  // list are resolved once for all its searches.
+  DirectoriesSearched SearchDirectories(const DirectoryList& directories, std::string_view fileName,
+                                        std::size_t limit, std::string* path,
+                                        FileError* error) override;
+
   // Resolved as above, whether or not it exists.
   bool IsDirectory(std::string_view path) override;
 
@@ -87,6 +97,11 @@ class ResolvingFileSystem : public FileSystem {
     return decoder_ == nullptr ? path : decoder_(path, storage);
   }
 
+  // Whether the resolution of a search names a regular file: then true,
+  // with its path in *path. Else false, with error->code the failure that
+  // left that unknown, when one did.
+  bool FoundRegularFile(const Resolution* resolved, std::string* path, FileError* error);
+
   const std::unique_ptr<System> system_;
   const PathDecoder decoder_;
   PathResolver resolver_;
@@ -95,6 +110,9 @@ class ResolvingFileSystem : public FileSystem {
   // often, decoded seldom.
   std::string decodedPath_;
   std::string decodedFileName_;
+  // The prefixes of the directories of each list searched, by the list's
+  // serial, each found when it is first searched.
+  std::unordered_map<std::uint64_t, std::vector<PathResolver::Prefix*>> listPrefixes_;
 };
 
 }  // namespace m2order

@@ -318,6 +318,10 @@ TEST(Win32FileSystemTest, ListsEachDirectoryOnce) {
   test::ExpectEachDirectoryListedOnce<Win32FileSystem>();
 }
 
+TEST(Win32FileSystemTest, SearchesDirectoriesInTurn) {
+  test::ExpectDirectoriesSearchedInTurn<Win32FileSystem>();
+}
+
 TEST(Win32FileSystemTest, SymbolicLinksLeadWhereTheSystemLeads) {
   ScopedTempDir root;
   WriteFile(root.Path("real.mod"), "MODULE real;");

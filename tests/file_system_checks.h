@@ -102,6 +102,79 @@ void ExpectEachDirectoryListedOnce() {
   EXPECT_EQ(Search(fresh, root, "src", "b.mod"), NativePath("src/B.MOD"));
 }
 
+// SearchDirectories over lists of directories of a temporary directory:
+// the order, letter case, the limit, names of more than one component, and
+// the same answers from an object that searched other lists before, as
+// from a fresh one.
+template <typename NativeFileSystem>
+void ExpectDirectoriesSearchedInTurn() {
+  ScopedTempDir root;
+  for (const char* file : {"a/Foo.MOD", "b/foo.mod", "b/Bar.MOD", "c/BAR.MOD", "dd/Baz.MOD",
+                           "d/Baz.MOD", "long-directory-name/Baz.MOD", "sub/x/Q.MOD"}) {
+    WriteFile(root.Path(file), file);
+  }
+  struct Case {
+    std::vector<std::string> directories;  // under the root
+    std::string fileName;
+    std::size_t limitPastRoot;  // the limit, less the root's size; 0 for none
+    std::string expected;       // the path found under the root, or "-"; then the directories asked
+  };
+  const std::vector<Case> cases = {
+      {{"a", "b"}, "Foo.MOD", 0, "a/Foo.MOD 1"},
+      {{"a", "b"}, "Bar.MOD", 0, "b/Bar.MOD 2"},
+      {{"a", "c"}, "bar.mod", 0, "c/BAR.MOD 2"},
+      {{"b", "a"}, "FOO.MOD", 0, "b/foo.mod 1"},
+      {{"a", "b"}, "Missing.MOD", 0, "- 2"},
+      {{}, "Foo.MOD", 0, "- 0"},
+      {{"long-directory-name", "d"}, "Baz.MOD", 0, "long-directory-name/Baz.MOD 1"},
+      // The directory's path is as long as the limit: skipped, and asked.
+      {{"long-directory-name", "d"}, "Baz.MOD", 20, "d/Baz.MOD 2"},
+      // The path found in dd is as long as the limit: passed over.
+      {{"dd", "d"}, "Baz.MOD", 11, "d/Baz.MOD 2"},
+      {{"dd", "d"}, "Baz.MOD", 12, "dd/Baz.MOD 1"},
+      {{"a", "sub"}, "X/q.mod", 0, "sub/x/Q.MOD 2"},
+      {{"nowhere", "sub/x/Q.MOD", "b"}, "Foo.MOD", 0, "b/foo.mod 3"},
+  };
+  std::vector<DirectoryList> lists;
+  for (const Case& c : cases) {
+    std::vector<std::string> directories;
+    for (const std::string& directory : c.directories) directories.push_back(root.Path(directory));
+    lists.emplace_back(std::move(directories));
+  }
+#ifdef _WIN32
+  const std::string prefix = NativeFileSystem().Resolve(root.path()) + "\\";
+#else
+  const std::string prefix = root.path() + "/";
+#endif
+  const auto search = [&](FileSystem& fs, const Case& c, const DirectoryList& list) {
+    const std::size_t limit = c.limitPastRoot == 0 ? 4096 : prefix.size() - 1 + c.limitPastRoot;
+    std::string path;
+    FileError error;
+    const DirectoriesSearched searched =
+        fs.SearchDirectories(list, c.fileName, limit, &path, &error);
+    std::string found = "-";
+    if (error.code != 0) found = "failed: " + ErrorText(error.code);
+    if (searched.found) {
+      found = path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size())
+                                                          : "outside: " + path;
+    }
+    return found + " " + std::to_string(searched.asked);
+  };
+  NativeFileSystem warm;
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(testing::PrintToString(c.directories) + " + " + c.fileName);
+      const std::string found = c.expected.substr(0, c.expected.find(' '));
+      const std::string expected =
+          found == "-" ? c.expected : NativePath(found) + c.expected.substr(found.size());
+      NativeFileSystem fresh;
+      EXPECT_EQ(search(fresh, c, lists[i]), expected);
+      EXPECT_EQ(search(warm, c, lists[i]), expected);
+    }
+  }
+}
+
 // Writes a file of 100 KiB to root/Big/Big.MOD and expects `fs` to open it
 // by a spelling in other letter case and with "\", to read it whole in
 // large chunks, and then to read it as ended.
