@@ -12,25 +12,6 @@
 namespace m2order {
 namespace {
 
-// Stands at the start of the line once the text is exhausted. The same byte
-// met in a source where a token could start ends the text as well.
-constexpr char kEndOfText = '\x1a';
-
-// Character classes by explicit ranges: the locale must not change what an
-// identifier is, and bytes from 0x80 up belong to no class.
-constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-constexpr bool IsIdentifierStart(char c) { return IsLetter(c); }
-constexpr bool IsIdentifierChar(char c) {
-  return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '$';
-}
-
-// IsIdentifierChar by byte value, for the loop that measures identifiers.
-constexpr std::array<bool, 256> kIdentifierChars = [] {
-  std::array<bool, 256> table{};
-  for (int byte = 0; byte < 256; ++byte) table[byte] = IsIdentifierChar(static_cast<char>(byte));
-  return table;
-}();
-
 // The position of the first `byte` in [from, to) of `bytes`, or `to`.
 std::size_t FindIn(const char* bytes, std::size_t from, std::size_t to, char byte) {
   const void* at = std::memchr(bytes + from, byte, to - from);
@@ -49,14 +30,6 @@ constexpr std::array<Lead, 256> kLeads = [] {
                   : c == '\0' || c == '(' || c == '<' ? Lead::kMaybePassed
                                                       : Lead::kToken;
   }
-  return table;
-}();
-
-// Where PassTo must look closer: the NUL that ends the line's text, "(" of
-// "(*", "<" of "<*", and 0x1A.
-constexpr std::array<bool, 256> kPassStops = [] {
-  std::array<bool, 256> table{};
-  for (const char c : {'\0', '(', '<', kEndOfText}) table[static_cast<unsigned char>(c)] = true;
   return table;
 }();
 
@@ -105,16 +78,14 @@ bool Scanner::LookingAt(char first, char second) const {
 
 Token Scanner::ReadToken(std::size_t limit) {
   const char* start = block_.get() + pos_;
-  if (!IsIdentifierStart(*start)) {
+  if (!IsLetter(*start)) {
     if (*start == kEndOfText) return {};  // pos_ stays on the mark: every later call ends here too
     ++pos_;
     return {std::string_view(start, 1), false};
   }
-  // The NUL that ends the line's text stops the measuring; the cut comes
-  // after, so that the loop tests one thing per character.
-  std::size_t length = 1;
-  while (kIdentifierChars[static_cast<unsigned char>(start[length])]) ++length;
-  length = std::min(length, limit);
+  // The NUL that ends the line's text stops the measuring, and the block has
+  // room for what is read past it; the cut comes after.
+  const std::size_t length = std::min(IdentifierRun(start), limit);
   pos_ += length;
   return {std::string_view(start, length), true};
 }
@@ -489,6 +460,17 @@ void Scanner::SkipComments() {
 }
 
 Token Scanner::Next(std::size_t limit) {
+  const char* const bytes = block_.get();
+  std::size_t at = pos_;
+  while (IsBlank(bytes[at])) ++at;
+  pos_ = at;
+  if (kLeads[static_cast<unsigned char>(bytes[at])] == Lead::kToken && directives_.empty()) {
+    return ReadToken(limit);
+  }
+  return NextAfterSkipping(limit);
+}
+
+Token Scanner::NextAfterSkipping(std::size_t limit) {
   for (;;) {
     SkipToToken();
     if (directives_.empty()) return ReadToken(limit);
@@ -498,12 +480,13 @@ Token Scanner::Next(std::size_t limit) {
 
 bool Scanner::PassTo(char token) {
   // Between tokens that need a closer look (line ends, comments, pragmas,
-  // the end of the text) the bytes are passed one by one: identifiers and
+  // the end of the text) the bytes are passed in bulk: identifiers and
   // other tokens need no telling apart here.
   for (;;) {
+    // The NUL that ends the line's text stops the search, and the block has
+    // room for what is read past it.
+    pos_ += PassStop(block_.get() + pos_, token);
     const char* at = block_.get() + pos_;
-    while (*at != token && !kPassStops[static_cast<unsigned char>(*at)]) ++at;
-    pos_ = static_cast<std::size_t>(at - block_.get());
     if (*at == token) {
       ++pos_;
       return true;

@@ -120,6 +120,11 @@ class Scanner {
   static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
 
   char Current() const { return block_[pos_]; }
+  // Next, where more than blanks stands before the token at pos_ (a line
+  // end, a comment, a pragma) or a directive waits for it. Next itself
+  // reads the other tokens, most of them, without the rest of the
+  // scanner's machinery.
+  Token NextAfterSkipping(std::size_t limit);
   bool LookingAt(char first, char second) const;
   // Reads the token that starts at pos_.
   Token ReadToken(std::size_t limit);
