@@ -48,9 +48,16 @@ inline std::size_t LowestBit(std::uint64_t mask) {
 Scanner::Scanner(std::size_t blockSize) : blockSize_(std::max(blockSize, kSourceLineLimit + 1)) {}
 
 void Scanner::Start(ByteSource& source) {
+  if (source_ != nullptr) {
+    // The last source was read up to the line after the last one scanned.
+    const std::size_t needed = readBefore_ + next_;
+    const std::size_t pages = (needed + needed / 4 + kPageSize - 1) / kPageSize;
+    firstReadSize_ = std::min(std::max(pages, std::size_t{1}) * kPageSize, blockSize_);
+  }
   source_ = &source;
   sourceEnded_ = false;
-  readSize_ = kFirstReadSize;
+  readSize_ = firstReadSize_;
+  readBefore_ = 0;
   // A window more than the block and its NUL: windows are read whole, even
   // where only their first bytes belong to the text.
   if (!block_) block_.reset(new char[blockSize_ + 1 + kWindowSize]);
@@ -154,6 +161,7 @@ void Scanner::EndAtLongLine() {
 
 bool Scanner::Fill() {
   std::memmove(block_.get(), block_.get() + next_, end_ - next_);
+  readBefore_ += next_;
   end_ -= next_;
   next_ = 0;
   nul_ = {};
