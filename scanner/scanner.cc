@@ -83,7 +83,9 @@ bool Scanner::LookingAt(char first, char second) const {
   return Current() == first && block_[pos_ + 1] == second;
 }
 
-Token Scanner::ReadToken(std::size_t limit) {
+// Compiled into each of its two callers: a call for every token cost more
+// than measuring most identifiers does.
+[[gnu::always_inline]] inline Token Scanner::ReadToken(std::size_t limit) {
   const char* start = block_.get() + pos_;
   if (!IsLetter(*start)) {
     if (*start == kEndOfText) return {};  // pos_ stays on the mark: every later call ends here too
