@@ -178,5 +178,35 @@ TEST(ReadImportsTest, CopiesALargeSourceOnlyAsFarAsItReads) {
   }
 }
 
+TEST(ReadImportsTest, FirstReadsFollowHowFarTheSourceBeforeWasRead) {
+  // One scanner for a run's sources: each is read in one go about as far
+  // as the one before it needed, and a small one makes the next read small
+  // again.
+  const auto headOf = [](std::size_t commentLines) {
+    std::string head = "(*\n";
+    for (std::size_t i = 0; i < commentLines; ++i) head += "   a line of the header comment\n";
+    return head + "*)\nMODULE P;\nIMPORT A, B;\nBEGIN\n";
+  };
+  Scanner scanner;
+  const auto delivered = [&](const std::string& head) {
+    test::EndlessSource source('x', head);
+    ImportedNames names;
+    StrayEnd stray;
+    ReadImports(scanner, source, {}, &names, &stray);
+    EXPECT_EQ(names.size(), 2u);
+    return source.delivered;
+  };
+  const std::string large = headOf(600);  // about 19 KB
+  // The first read of the first source is kFirstReadSize, then four times more.
+  EXPECT_EQ(delivered(large), Scanner::kFirstReadSize * 5);
+  const std::size_t oneRead = delivered(large);
+  EXPECT_GE(oneRead, large.size());
+  EXPECT_LE(oneRead, large.size() + large.size() / 4 + Scanner::kPageSize);
+  const std::string small = headOf(1);
+  EXPECT_EQ(delivered(small), oneRead);
+  EXPECT_EQ(delivered(small), Scanner::kPageSize);
+  EXPECT_EQ(delivered(large), Scanner::kPageSize * 5);  // a second read, four times the first
+}
+
 }  // namespace
 }  // namespace m2order

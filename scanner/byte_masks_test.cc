@@ -31,7 +31,75 @@ TEST(StarRunTest, CountsTheStarsOfARun) {
   }
 }
 
+TEST(IdentifierRunTest, MeasuresUpToTheFirstOtherByte) {
+  struct Case {
+    std::string bytes;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"Abc_9$ x", 6},
+      {"a\xC3\xA9", 1},  // a letter outside A-Z ends the run
+      {"Z@[`{/:", 1},       // the bytes beside the ranges
+      {std::string(40, 'q') + "-", 40},
+      {std::string("ab\0cd", 5), 2},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = c.bytes + std::string(16, '\0');  // room for the bytes read past
+    EXPECT_EQ(IdentifierRun(bytes.data()), c.length) << c.bytes;
+    EXPECT_EQ(IdentifierRunPlain(bytes.data()), c.length) << c.bytes;
+  }
+}
+
+TEST(PassStopTest, StopsAtTheTokenOrWhereALookIsNeeded) {
+  struct Case {
+    std::string bytes;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"MODULE Abc; x", 10},
+      {"a, b (* c; *)", 5},
+      {"a <* b *>;", 2},
+      {"a \x1A;", 2},
+      {std::string(40, 'q') + ";", 40},
+      {std::string("ab\0;", 4), 2},
+      {"a)>*\r\n;", 6},  // none of these stops it
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = c.bytes + std::string(16, '\0');  // room for the bytes read past
+    EXPECT_EQ(PassStop(bytes.data(), ';'), c.length) << c.bytes;
+    EXPECT_EQ(PassStopPlain(bytes.data(), ';'), c.length) << c.bytes;
+  }
+}
+
 #if defined(__SSE2__)
+TEST(PassStopTest, Sse2StopsAsThePlainLoopDoes) {
+  std::mt19937 random(5);
+  std::string bytes(96, 'a');
+  for (int round = 0; round < 20000; ++round) {
+    for (char& byte : bytes) {
+      byte = random() % 8 == 0 ? static_cast<char>(random()) : "aZ ,*)\r\n"[random() % 8];
+    }
+    bytes[79] = '\0';  // the stop comes before the room read past it
+    const char* start = bytes.data() + round % 16;
+    ASSERT_EQ(PassStopSse2(start, ','), PassStopPlain(start, ',')) << "round " << round;
+  }
+}
+
+TEST(IdentifierRunTest, Sse2MeasuresAsThePlainLoopDoes) {
+  // Every byte value, mostly identifier characters so that runs cross 16
+  // bytes, at every alignment.
+  std::mt19937 random(26);
+  std::string bytes(96, 'a');
+  for (int round = 0; round < 20000; ++round) {
+    for (char& byte : bytes) {
+      byte = random() % 16 == 0 ? static_cast<char>(random()) : "aZ_$09x"[random() % 7];
+    }
+    bytes[79] = '\0';  // the run ends before the room read past it
+    const char* start = bytes.data() + round % 16;
+    ASSERT_EQ(IdentifierRunSse2(start), IdentifierRunPlain(start)) << "round " << round;
+  }
+}
+
 TEST(StarsAndLineFeedsTest, Sse2MasksAsThePlainLoopDoes) {
   // Bytes drawn mostly from those that count, at every alignment.
   const std::string common = std::string("*\n\0 (<)>\r\x1A", 10) + "\x80\xAA\xFF" + "x";

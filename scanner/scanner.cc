@@ -12,25 +12,6 @@
 namespace m2order {
 namespace {
 
-// Stands at the start of the line once the text is exhausted. The same byte
-// met in a source where a token could start ends the text as well.
-constexpr char kEndOfText = '\x1a';
-
-// Character classes by explicit ranges: the locale must not change what an
-// identifier is, and bytes from 0x80 up belong to no class.
-constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-constexpr bool IsIdentifierStart(char c) { return IsLetter(c); }
-constexpr bool IsIdentifierChar(char c) {
-  return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '$';
-}
-
-// IsIdentifierChar by byte value, for the loop that measures identifiers.
-constexpr std::array<bool, 256> kIdentifierChars = [] {
-  std::array<bool, 256> table{};
-  for (int byte = 0; byte < 256; ++byte) table[byte] = IsIdentifierChar(static_cast<char>(byte));
-  return table;
-}();
-
 // The position of the first `byte` in [from, to) of `bytes`, or `to`.
 std::size_t FindIn(const char* bytes, std::size_t from, std::size_t to, char byte) {
   const void* at = std::memchr(bytes + from, byte, to - from);
@@ -52,14 +33,6 @@ constexpr std::array<Lead, 256> kLeads = [] {
   return table;
 }();
 
-// Where PassTo must look closer: the NUL that ends the line's text, "(" of
-// "(*", "<" of "<*", and 0x1A.
-constexpr std::array<bool, 256> kPassStops = [] {
-  std::array<bool, 256> table{};
-  for (const char c : {'\0', '(', '<', kEndOfText}) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}();
-
 // The bits of the first `count` bytes of a window.
 constexpr std::uint64_t FirstBits(std::size_t count) {
   return count >= kWindowSize ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
@@ -75,9 +48,16 @@ inline std::size_t LowestBit(std::uint64_t mask) {
 Scanner::Scanner(std::size_t blockSize) : blockSize_(std::max(blockSize, kSourceLineLimit + 1)) {}
 
 void Scanner::Start(ByteSource& source) {
+  if (source_ != nullptr) {
+    // The last source was read up to the line after the last one scanned.
+    const std::size_t needed = readBefore_ + next_;
+    const std::size_t pages = (needed + needed / 4 + kPageSize - 1) / kPageSize;
+    firstReadSize_ = std::min(std::max(pages, std::size_t{1}) * kPageSize, blockSize_);
+  }
   source_ = &source;
   sourceEnded_ = false;
-  readSize_ = kFirstReadSize;
+  readSize_ = firstReadSize_;
+  readBefore_ = 0;
   // A window more than the block and its NUL: windows are read whole, even
   // where only their first bytes belong to the text.
   if (!block_) block_.reset(new char[blockSize_ + 1 + kWindowSize]);
@@ -103,18 +83,18 @@ bool Scanner::LookingAt(char first, char second) const {
   return Current() == first && block_[pos_ + 1] == second;
 }
 
-Token Scanner::ReadToken(std::size_t limit) {
+// Compiled into each of its two callers: a call for every token cost more
+// than measuring most identifiers does.
+[[gnu::always_inline]] inline Token Scanner::ReadToken(std::size_t limit) {
   const char* start = block_.get() + pos_;
-  if (!IsIdentifierStart(*start)) {
+  if (!IsLetter(*start)) {
     if (*start == kEndOfText) return {};  // pos_ stays on the mark: every later call ends here too
     ++pos_;
     return {std::string_view(start, 1), false};
   }
-  // The NUL that ends the line's text stops the measuring; the cut comes
-  // after, so that the loop tests one thing per character.
-  std::size_t length = 1;
-  while (kIdentifierChars[static_cast<unsigned char>(start[length])]) ++length;
-  length = std::min(length, limit);
+  // The NUL that ends the line's text stops the measuring, and the block has
+  // room for what is read past it; the cut comes after.
+  const std::size_t length = std::min(IdentifierRun(start), limit);
   pos_ += length;
   return {std::string_view(start, length), true};
 }
@@ -183,6 +163,7 @@ void Scanner::EndAtLongLine() {
 
 bool Scanner::Fill() {
   std::memmove(block_.get(), block_.get() + next_, end_ - next_);
+  readBefore_ += next_;
   end_ -= next_;
   next_ = 0;
   nul_ = {};
@@ -489,6 +470,17 @@ void Scanner::SkipComments() {
 }
 
 Token Scanner::Next(std::size_t limit) {
+  const char* const bytes = block_.get();
+  std::size_t at = pos_;
+  while (IsBlank(bytes[at])) ++at;
+  pos_ = at;
+  if (kLeads[static_cast<unsigned char>(bytes[at])] == Lead::kToken && directives_.empty()) {
+    return ReadToken(limit);
+  }
+  return NextAfterSkipping(limit);
+}
+
+Token Scanner::NextAfterSkipping(std::size_t limit) {
   for (;;) {
     SkipToToken();
     if (directives_.empty()) return ReadToken(limit);
@@ -498,12 +490,13 @@ Token Scanner::Next(std::size_t limit) {
 
 bool Scanner::PassTo(char token) {
   // Between tokens that need a closer look (line ends, comments, pragmas,
-  // the end of the text) the bytes are passed one by one: identifiers and
+  // the end of the text) the bytes are passed in bulk: identifiers and
   // other tokens need no telling apart here.
   for (;;) {
+    // The NUL that ends the line's text stops the search, and the block has
+    // room for what is read past it.
+    pos_ += PassStop(block_.get() + pos_, token);
     const char* at = block_.get() + pos_;
-    while (*at != token && !kPassStops[static_cast<unsigned char>(*at)]) ++at;
-    pos_ = static_cast<std::size_t>(at - block_.get());
     if (*at == token) {
       ++pos_;
       return true;

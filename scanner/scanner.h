@@ -49,11 +49,15 @@ class Scanner {
  public:
   // The source is read in blocks of this many bytes.
   static constexpr std::size_t kBlockSize = 65536;
-  // The first read of a source asks for this many bytes at most, and each
-  // later one for four times as many as the one before, up to the block's
-  // room: an import section mostly lies in a source's first few kilobytes,
-  // and a large source need not be copied whole to read it.
+  // The first read of the first source asks for this many bytes at most.
+  // The first read of each later one asks for as much as the source before
+  // it was read to, a quarter more, in whole kPageSize units; each later
+  // read for four times as many as the one before, up to the block's room.
+  // An import section mostly lies in a source's first few kilobytes, and
+  // the sources of one program are much alike: a large source need not be
+  // copied whole to read it, nor read twice where the last one was not.
   static constexpr std::size_t kFirstReadSize = 8192;
+  static constexpr std::size_t kPageSize = 4096;
 
   // Reads sources in blocks of `blockSize` bytes. Any size above
   // kSourceLineLimit scans alike; tests use small ones to cross block
@@ -120,6 +124,11 @@ class Scanner {
   static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
 
   char Current() const { return block_[pos_]; }
+  // Next, where more than blanks stands before the token at pos_ (a line
+  // end, a comment, a pragma) or a directive waits for it. Next itself
+  // reads the other tokens, most of them, without the rest of the
+  // scanner's machinery.
+  Token NextAfterSkipping(std::size_t limit);
   bool LookingAt(char first, char second) const;
   // Reads the token that starts at pos_.
   Token ReadToken(std::size_t limit);
@@ -217,7 +226,9 @@ class Scanner {
   const std::size_t blockSize_;
   ByteSource* source_ = nullptr;
   bool sourceEnded_ = false;
-  std::size_t readSize_ = 0;  // the most the next read of the source asks for
+  std::size_t readSize_ = 0;                    // the most the next read of the source asks for
+  std::size_t firstReadSize_ = kFirstReadSize;  // for the next source
+  std::size_t readBefore_ = 0;                  // the bytes of the source moved out of block_
   // The bytes read from the source: [0, end_) of blockSize_, one byte more
   // for the NUL after a last line that has no LF, and a window's worth that
   // windows read past the text. The current line's text ends at lineEnd_,
