@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace m2order {
 namespace {
@@ -39,7 +40,7 @@ TEST(IdentifierRunTest, MeasuresUpToTheFirstOtherByte) {
   const Case cases[] = {
       {"Abc_9$ x", 6},
       {"a\xC3\xA9", 1},  // a letter outside A-Z ends the run
-      {"Z@[`{/:", 1},       // the bytes beside the ranges
+      {"Z@[`{/:", 1},    // the bytes beside the ranges
       {std::string(40, 'q') + "-", 40},
       {std::string("ab\0cd", 5), 2},
   };
@@ -72,13 +73,19 @@ TEST(PassStopTest, StopsAtTheTokenOrWhereALookIsNeeded) {
 }
 
 #if defined(__SSE2__)
+// Fills `bytes` with bytes drawn from `common`, and about one in `oneIn` of
+// any value.
+void Draw(std::string& bytes, std::mt19937& random, std::string_view common, unsigned oneIn) {
+  for (char& byte : bytes) {
+    byte = random() % oneIn == 0 ? static_cast<char>(random()) : common[random() % common.size()];
+  }
+}
+
 TEST(PassStopTest, Sse2StopsAsThePlainLoopDoes) {
   std::mt19937 random(5);
   std::string bytes(96, 'a');
   for (int round = 0; round < 20000; ++round) {
-    for (char& byte : bytes) {
-      byte = random() % 8 == 0 ? static_cast<char>(random()) : "aZ ,*)\r\n"[random() % 8];
-    }
+    Draw(bytes, random, "aZ ,*)\r\n", 8);
     bytes[79] = '\0';  // the stop comes before the room read past it
     const char* start = bytes.data() + round % 16;
     ASSERT_EQ(PassStopSse2(start, ','), PassStopPlain(start, ',')) << "round " << round;
@@ -91,9 +98,7 @@ TEST(IdentifierRunTest, Sse2MeasuresAsThePlainLoopDoes) {
   std::mt19937 random(26);
   std::string bytes(96, 'a');
   for (int round = 0; round < 20000; ++round) {
-    for (char& byte : bytes) {
-      byte = random() % 16 == 0 ? static_cast<char>(random()) : "aZ_$09x"[random() % 7];
-    }
+    Draw(bytes, random, "aZ_$09x", 16);
     bytes[79] = '\0';  // the run ends before the room read past it
     const char* start = bytes.data() + round % 16;
     ASSERT_EQ(IdentifierRunSse2(start), IdentifierRunPlain(start)) << "round " << round;
@@ -106,9 +111,7 @@ TEST(StarsAndLineFeedsTest, Sse2MasksAsThePlainLoopDoes) {
   std::mt19937 random(64);
   std::string bytes(kWindowSize + 16, ' ');
   for (int round = 0; round < 20000; ++round) {
-    for (char& byte : bytes) {
-      byte = random() % 4 == 0 ? static_cast<char>(random()) : common[random() % common.size()];
-    }
+    Draw(bytes, random, common, 4);
     const char* window = bytes.data() + round % 16;
     ASSERT_EQ(StarsAndLineFeedsSse2(window), StarsAndLineFeedsPlain(window)) << "round " << round;
   }
