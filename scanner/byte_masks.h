@@ -6,6 +6,7 @@
 #ifndef M2ORDER_SCANNER_BYTE_MASKS_H_
 #define M2ORDER_SCANNER_BYTE_MASKS_H_
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -108,9 +109,9 @@ inline std::size_t PassStopSse2(const char* bytes, char token) {
   const auto equal = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
   for (std::size_t length = 0;; length += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + length));
-    const __m128i stops =
-        _mm_or_si128(_mm_or_si128(equal(v, token), equal(v, '\0')),
-                     _mm_or_si128(_mm_or_si128(equal(v, '('), equal(v, '<')), equal(v, kEndOfText)));
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(equal(v, token), equal(v, '\0')),
+        _mm_or_si128(_mm_or_si128(equal(v, '('), equal(v, '<')), equal(v, kEndOfText)));
     const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(stops));
     if (found != 0) return length + static_cast<std::size_t>(std::countr_zero(found));
   }
@@ -134,11 +135,18 @@ constexpr bool IsIdentifierChar(char c) {
   return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '$';
 }
 
+// IsIdentifierChar by byte value: one test a byte where there is no SSE2.
+inline constexpr std::array<bool, 256> kIdentifierChars = [] {
+  std::array<bool, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) table[byte] = IsIdentifierChar(static_cast<char>(byte));
+  return table;
+}();
+
 // The number of identifier characters from `bytes` on, a byte at a time.
 // The run must end before the bytes do.
 inline std::size_t IdentifierRunPlain(const char* bytes) {
   std::size_t length = 0;
-  while (IsIdentifierChar(bytes[length])) ++length;
+  while (kIdentifierChars[static_cast<unsigned char>(bytes[length])]) ++length;
   return length;
 }
 
