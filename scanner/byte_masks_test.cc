@@ -81,28 +81,31 @@ void Draw(std::string& bytes, std::mt19937& random, std::string_view common, uns
   }
 }
 
-TEST(PassStopTest, Sse2StopsAsThePlainLoopDoes) {
-  std::mt19937 random(5);
+// Holds `sse2` to `plain` on 20 000 random strings drawn as Draw draws
+// them, at every alignment, each ended by a NUL before the room read past it.
+template <typename Measure>
+void ExpectAlikeOnNulEndedBytes(unsigned seed, std::string_view common, unsigned oneIn,
+                                Measure sse2, Measure plain) {
+  std::mt19937 random(seed);
   std::string bytes(96, 'a');
   for (int round = 0; round < 20000; ++round) {
-    Draw(bytes, random, "aZ ,*)\r\n", 8);
-    bytes[79] = '\0';  // the stop comes before the room read past it
+    Draw(bytes, random, common, oneIn);
+    bytes[79] = '\0';
     const char* start = bytes.data() + round % 16;
-    ASSERT_EQ(PassStopSse2(start, ','), PassStopPlain(start, ',')) << "round " << round;
+    ASSERT_EQ(sse2(start), plain(start)) << "round " << round;
   }
 }
 
+TEST(PassStopTest, Sse2StopsAsThePlainLoopDoes) {
+  using Stop = std::size_t (*)(const char*);
+  ExpectAlikeOnNulEndedBytes<Stop>(
+      5, "aZ ,*)\r\n", 8, [](const char* at) { return PassStopSse2(at, ','); },
+      [](const char* at) { return PassStopPlain(at, ','); });
+}
+
 TEST(IdentifierRunTest, Sse2MeasuresAsThePlainLoopDoes) {
-  // Every byte value, mostly identifier characters so that runs cross 16
-  // bytes, at every alignment.
-  std::mt19937 random(26);
-  std::string bytes(96, 'a');
-  for (int round = 0; round < 20000; ++round) {
-    Draw(bytes, random, "aZ_$09x", 16);
-    bytes[79] = '\0';  // the run ends before the room read past it
-    const char* start = bytes.data() + round % 16;
-    ASSERT_EQ(IdentifierRunSse2(start), IdentifierRunPlain(start)) << "round " << round;
-  }
+  // Mostly identifier characters, so that runs cross 16 bytes.
+  ExpectAlikeOnNulEndedBytes(26, "aZ_$09x", 16, IdentifierRunSse2, IdentifierRunPlain);
 }
 
 TEST(StarsAndLineFeedsTest, Sse2MasksAsThePlainLoopDoes) {
