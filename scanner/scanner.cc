@@ -95,7 +95,7 @@ void Scanner::ReadNextLine(std::size_t lf) {
   lineEnd_ = 1;
 }
 
-bool Scanner::EnterLine(std::size_t lf) {
+[[gnu::always_inline]] inline bool Scanner::EnterLine(std::size_t lf) {
   const std::size_t start = next_;
   const std::size_t length = LineLength(start, lf);
   if (IsTooLong(length, kSourceLineLimit)) {
