@@ -44,7 +44,7 @@ bool IsRegularDescriptor(int fd, int* error) {
 // is known to be a regular file, so that one swapped since it was listed
 // for a device, a FIFO or a directory is told (kNoLongerAFile), never read
 // on and on.
-class FdSource : public ByteSource {
+class FdSource final : public ByteSource, public KeptRoom<FdSource> {
  public:
   // `checked`: known to be a regular file already.
   FdSource(int fd, bool checked) : fd_(fd), checked_(checked) {}

@@ -294,6 +294,12 @@ TEST(PosixFileSystemTest, WhatWasSwappedIsNeverReadTwice) {
   ::close(writer);
 }
 
+TEST(PosixFileSystemTest, SourcesOpenAtOnceReadApart) {
+  ScopedTempDir root;
+  PosixFileSystem fs;
+  test::ExpectSourcesOpenAtOnceReadApart(fs, root);
+}
+
 TEST(PosixFileSystemTest, OpenFileReadsWholeRegularFilesOnly) {
   ScopedTempDir root;
   PosixFileSystem fs;

@@ -94,7 +94,7 @@ HANDLE OpenRegular(std::string_view path, DWORD access, int* error) {
 }
 
 // Reads an open file handle, closing it when done.
-class HandleSource : public ByteSource {
+class HandleSource final : public ByteSource, public KeptRoom<HandleSource> {
  public:
   explicit HandleSource(HANDLE handle) : handle_(handle) {}
   ~HandleSource() override { ::CloseHandle(handle_); }

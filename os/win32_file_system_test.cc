@@ -151,6 +151,12 @@ TEST(Win32FileSystemTest, OpenFileReadsWholeFiles) {
   test::ExpectBigFileReadWhole(fs, root);
 }
 
+TEST(Win32FileSystemTest, SourcesOpenAtOnceReadApart) {
+  ScopedTempDir root;
+  Win32FileSystem fs;
+  test::ExpectSourcesOpenAtOnceReadApart(fs, root);
+}
+
 TEST(Win32FileSystemTest, ResolvesRoots) {
   ScopedTempDir root;
   WriteFile(root.Path("Alpha/beta/Gamma.mod"), "MODULE Gamma; END Gamma.\n");

@@ -34,12 +34,14 @@ inline std::uint64_t StarsAndLineFeedsPlain(const char* bytes) {
 #if defined(__SSE2__)
 // The same, 16 bytes at a time. SSE2 is there on every x86-64 target.
 inline std::uint64_t StarsAndLineFeedsSse2(const char* bytes) {
+  // "*" is 0x2A and LF 0x0A: with bit 5 set, they and no other byte are "*".
+  static_assert(('*' | 0x20) == '*' && ('\n' | 0x20) == '*');
+  const __m128i bit5 = _mm_set1_epi8(0x20);
   const __m128i star = _mm_set1_epi8('*');
-  const __m128i lf = _mm_set1_epi8('\n');
   std::uint64_t mask = 0;
   for (std::size_t i = 0; i < kWindowSize; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(v, star), _mm_cmpeq_epi8(v, lf));
+    const __m128i found = _mm_cmpeq_epi8(_mm_or_si128(v, bit5), star);
     // The mask of 16 bytes has the upper bits clear already.
     mask |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(found))} << i;
   }

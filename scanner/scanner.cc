@@ -18,21 +18,6 @@ std::size_t FindIn(const char* bytes, std::size_t from, std::size_t to, char byt
   return at == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(at) - bytes);
 }
 
-// What a byte means where a token could start: a blank to pass, the first
-// byte of something that may have to be passed (the NUL that ends the
-// line's text, "(" of "(*", "<" of "<*"), or the start of a token.
-enum class Lead : std::uint8_t { kToken, kBlank, kMaybePassed };
-constexpr std::array<Lead, 256> kLeads = [] {
-  std::array<Lead, 256> table{};
-  for (int byte = 0; byte < 256; ++byte) {
-    const char c = static_cast<char>(byte);
-    table[byte] = IsBlank(c)                          ? Lead::kBlank
-                  : c == '\0' || c == '(' || c == '<' ? Lead::kMaybePassed
-                                                      : Lead::kToken;
-  }
-  return table;
-}();
-
 // The bits of the first `count` bytes of a window.
 constexpr std::uint64_t FirstBits(std::size_t count) {
   return count >= kWindowSize ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
@@ -44,6 +29,17 @@ inline std::size_t LowestBit(std::uint64_t mask) {
 }
 
 }  // namespace
+
+constinit const std::array<Scanner::Lead, 256> Scanner::kLeads = [] {
+  std::array<Lead, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    table[byte] = IsBlank(c)                          ? Lead::kBlank
+                  : c == '\0' || c == '(' || c == '<' ? Lead::kMaybePassed
+                                                      : Lead::kToken;
+  }
+  return table;
+}();
 
 Scanner::Scanner(std::size_t blockSize) : blockSize_(std::max(blockSize, kSourceLineLimit + 1)) {}
 
@@ -83,22 +79,6 @@ bool Scanner::LookingAt(char first, char second) const {
   return Current() == first && block_[pos_ + 1] == second;
 }
 
-// Compiled into each of its two callers: a call for every token cost more
-// than measuring most identifiers does.
-[[gnu::always_inline]] inline Token Scanner::ReadToken(std::size_t limit) {
-  const char* start = block_.get() + pos_;
-  if (!IsLetter(*start)) {
-    if (*start == kEndOfText) return {};  // pos_ stays on the mark: every later call ends here too
-    ++pos_;
-    return {std::string_view(start, 1), false};
-  }
-  // The NUL that ends the line's text stops the measuring, and the block has
-  // room for what is read past it; the cut comes after.
-  const std::size_t length = std::min(IdentifierRun(start), limit);
-  pos_ += length;
-  return {std::string_view(start, length), true};
-}
-
 // Reading. A line is scanned where it lies in the block, and only once its
 // end is found: its length decides whether it is scanned at all. The block is
 // refilled only when the next line does not lie whole in it, and that line is
@@ -115,7 +95,7 @@ void Scanner::ReadNextLine(std::size_t lf) {
   lineEnd_ = 1;
 }
 
-bool Scanner::EnterLine(std::size_t lf) {
+[[gnu::always_inline]] inline bool Scanner::EnterLine(std::size_t lf) {
   const std::size_t start = next_;
   const std::size_t length = LineLength(start, lf);
   if (IsTooLong(length, kSourceLineLimit)) {
@@ -467,17 +447,6 @@ void Scanner::SkipComments() {
     if (pass.AtLineStart(pos_, lineNumber_)) break;
   }
   pos_ = pass.stop;
-}
-
-Token Scanner::Next(std::size_t limit) {
-  const char* const bytes = block_.get();
-  std::size_t at = pos_;
-  while (IsBlank(bytes[at])) ++at;
-  pos_ = at;
-  if (kLeads[static_cast<unsigned char>(bytes[at])] == Lead::kToken && directives_.empty()) {
-    return ReadToken(limit);
-  }
-  return NextAfterSkipping(limit);
 }
 
 Token Scanner::NextAfterSkipping(std::size_t limit) {

@@ -15,6 +15,8 @@
 #ifndef M2ORDER_SCANNER_SCANNER_H_
 #define M2ORDER_SCANNER_SCANNER_H_
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "os/byte_source.h"
+#include "scanner/byte_masks.h"
 #include "text/text.h"
 
 namespace m2order {
@@ -122,6 +125,12 @@ class Scanner {
 
   // A position not worked out yet.
   static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+
+  // What a byte means where a token could start: a blank to pass, the first
+  // byte of something that may have to be passed (the NUL that ends the
+  // line's text, "(" of "(*", "<" of "<*"), or the start of a token.
+  enum class Lead : std::uint8_t { kToken, kBlank, kMaybePassed };
+  static const std::array<Lead, 256> kLeads;
 
   char Current() const { return block_[pos_]; }
   // Next, where more than blanks stands before the token at pos_ (a line
@@ -252,6 +261,35 @@ class Scanner {
   // stack so that nesting depth is bounded by memory only.
   std::vector<Pending> directives_;
 };
+
+// Compiled into Next and NextAfterSkipping: a call for every token cost more
+// than measuring most identifiers does.
+[[gnu::always_inline]] inline Token Scanner::ReadToken(std::size_t limit) {
+  const char* start = block_.get() + pos_;
+  if (!IsLetter(*start)) {
+    if (*start == kEndOfText) return {};  // pos_ stays on the mark: every later call ends here too
+    ++pos_;
+    return {std::string_view(start, 1), false};
+  }
+  // The NUL that ends the line's text stops the measuring, and the block has
+  // room for what is read past it; the cut comes after.
+  const std::size_t length = std::min(IdentifierRun(start), limit);
+  pos_ += length;
+  return {std::string_view(start, length), true};
+}
+
+// In the header, so that it is compiled into its callers: it reads most
+// tokens, and a call for each cost more than reading them.
+inline Token Scanner::Next(std::size_t limit) {
+  const char* const bytes = block_.get();
+  std::size_t at = pos_;
+  while (IsBlank(bytes[at])) ++at;
+  pos_ = at;
+  if (kLeads[static_cast<unsigned char>(bytes[at])] == Lead::kToken && directives_.empty()) {
+    return ReadToken(limit);
+  }
+  return NextAfterSkipping(limit);
+}
 
 }  // namespace m2order
 

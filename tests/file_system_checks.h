@@ -191,6 +191,30 @@ inline void ExpectBigFileReadWhole(FileSystem& fs, const ScopedTempDir& root) {
   EXPECT_EQ(file->Read(&byte, 1, &error), 0);
 }
 
+// Sources opened while others are open, and opened again after one is
+// closed, each read in turn: every one reads its own file. Files are
+// mostly opened one at a time, and a source's room is kept for the next.
+inline void ExpectSourcesOpenAtOnceReadApart(FileSystem& fs, const ScopedTempDir& root) {
+  const auto text = [](char letter) { return std::string(5000, letter) + "\n"; };
+  for (const char letter : {'A', 'B', 'C'}) {
+    WriteFile(root.Path(std::string(1, letter) + ".MOD"), text(letter));
+  }
+  std::unique_ptr<ByteSource> a = Open(fs, root.Path("A.MOD"));
+  std::unique_ptr<ByteSource> b = Open(fs, root.Path("B.MOD"));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  char first[10];
+  int error = 0;
+  ASSERT_EQ(b->Read(first, sizeof first, &error), 10);
+  EXPECT_EQ(ReadAll(*a, 1000), text('A'));
+  a.reset();
+  const std::unique_ptr<ByteSource> c = Open(fs, root.Path("C.MOD"));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(ReadAll(*c, 1000), text('C'));
+  EXPECT_EQ(std::string(first, sizeof first) + ReadAll(*b, 1000), text('B'));
+  EXPECT_EQ(Contents(fs, root.Path("A.MOD")), text('A'));
+}
+
 }  // namespace m2order::test
 
 #endif  // M2ORDER_TESTS_FILE_SYSTEM_CHECKS_H_
