@@ -30,7 +30,8 @@ if(M2ORDER_HARDENING)
   else()
     # Run from the source folder, so that -ffile-prefix-map turns the paths
     # under it into relative ones. The flags are added to CMAKE_CXX_FLAGS, in
-    # front of the build type's, so that Release's -O3 still wins over -O2.
+    # front of the build type's, so that Release's -O3, and the one the
+    # tool's code takes in RelWithDebInfo (CMakeLists.txt), win over -O2.
     foreach(kind IN ITEMS CPPFLAGS CXXFLAGS LDFLAGS)
       execute_process(
         COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
