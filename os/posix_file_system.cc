@@ -38,12 +38,13 @@ bool IsRegularDescriptor(int fd, int* error) {
 //
 // One that a listing showed as a regular file is asked what it is (fstat)
 // only once a read tells something a regular file may not have given: a
-// failure, nothing at all, a full buffer, or a second read. A source's
-// import section nearly always lies in its first read, so most sources cost
-// no fstat; and nothing opened is read twice, or fills the buffer, before it
-// is known to be a regular file, so that one swapped since it was listed
-// for a device, a FIFO or a directory is told (kNoLongerAFile), never read
-// on and on.
+// failure, nothing at all, or a second read. A source's import section
+// nearly always lies in its first read, so most sources cost no fstat, large
+// ones too; and nothing opened is read twice before it is known to be a
+// regular file, so that one swapped since it was listed for a device, a FIFO
+// or a directory is told (kNoLongerAFile), never read on and on. A full
+// first read is no sign: every source longer than what the scanner asks for
+// first gives one.
 class FdSource final : public ByteSource, public KeptRoom<FdSource> {
  public:
   // `checked`: known to be a regular file already.
@@ -56,7 +57,7 @@ class FdSource final : public ByteSource, public KeptRoom<FdSource> {
     if (!checked_ && readBefore_ && !Check(error)) return -1;
     const long n = ReadSome(buffer, capacity, error);
     readBefore_ = true;
-    if (!checked_ && (n <= 0 || static_cast<std::size_t>(n) == capacity)) {
+    if (!checked_ && n <= 0) {
       // A failure is told as it is only when a regular file failed.
       int reason = 0;
       if (!Check(&reason)) {

@@ -245,13 +245,13 @@ std::string ListedThenRemoved(PosixFileSystem& fs, const ScopedTempDir& root) {
 
 TEST(PosixFileSystemTest, WhatWasSwappedSinceItWasListedIsToldNotRead) {
   // Each file is listed as a regular file, then swapped for something else
-  // before it is opened: the first read tells.
+  // before it is opened: the first read, which fails or gives nothing,
+  // tells.
   struct Case {
     const char* label;
     const char* link;  // what a link swapped in leads to; a FIFO when null
   };
   const Case cases[] = {
-      {"a device that never ends", "/dev/zero"},
       {"a directory", "."},
       {"a FIFO with no writer", nullptr},
   };
@@ -272,26 +272,42 @@ TEST(PosixFileSystemTest, WhatWasSwappedSinceItWasListedIsToldNotRead) {
 }
 
 TEST(PosixFileSystemTest, WhatWasSwappedIsNeverReadTwice) {
-  // A FIFO swapped in that hands out a little at a time is read once, and
-  // then told.
-  ScopedTempDir root;
-  PosixFileSystem fs;
-  const std::string path = ListedThenRemoved(fs, root);
-  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  // The test holds the FIFO open for writing, so that it never ends.
-  const int writer = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
-  ASSERT_GE(writer, 0);
-  ASSERT_EQ(::write(writer, "(* ", 3), 3);
-  FileError error;
-  const std::unique_ptr<ByteSource> source = fs.OpenFile(path, &error);
-  ASSERT_NE(source, nullptr);
-  char buffer[4096];
-  int reason = 0;
-  EXPECT_EQ(source->Read(buffer, sizeof buffer, &reason), 3);
-  ASSERT_EQ(::write(writer, "(* ", 3), 3);
-  EXPECT_EQ(source->Read(buffer, sizeof buffer, &reason), -1);
-  EXPECT_EQ(reason, kNoLongerAFile);
-  ::close(writer);
+  // Swapped in after the listing, what gives bytes is read once, and then
+  // told: a device that fills every read, and a FIFO that hands out a
+  // little at a time.
+  struct Case {
+    const char* label;
+    bool fifo;  // else a link to /dev/zero
+  };
+  const Case cases[] = {{"a device that never ends", false}, {"a FIFO that never ends", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir root;
+    PosixFileSystem fs;
+    const std::string path = ListedThenRemoved(fs, root);
+    int writer = -1;
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+      // The test holds the FIFO open for writing, so that it never ends.
+      writer = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+      ASSERT_GE(writer, 0);
+      ASSERT_EQ(::write(writer, "(* ", 3), 3);
+    } else {
+      ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+    }
+    FileError error;
+    const std::unique_ptr<ByteSource> source = fs.OpenFile(path, &error);
+    ASSERT_NE(source, nullptr);
+    char buffer[4096];
+    int reason = 0;
+    EXPECT_EQ(source->Read(buffer, sizeof buffer, &reason), c.fifo ? 3 : 4096);
+    if (c.fifo) {
+      ASSERT_EQ(::write(writer, "(* ", 3), 3);
+    }
+    EXPECT_EQ(source->Read(buffer, sizeof buffer, &reason), -1);
+    EXPECT_EQ(reason, kNoLongerAFile);
+    if (c.fifo) ::close(writer);
+  }
 }
 
 TEST(PosixFileSystemTest, SourcesOpenAtOnceReadApart) {
