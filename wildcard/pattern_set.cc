@@ -239,15 +239,20 @@ void PatternSet::Add(std::string_view pattern) {
     pieceKeys_.push_back(key);
     pieceLengths_.push_back(static_cast<std::uint8_t>(length));
   };
+  // Records the `length` bytes from `first` on, the bytes after them
+  // cleared in the key.
+  const auto recordPiece = [&](std::size_t first, std::size_t length) {
+    record(LoadBig(text + first) & ~LowBytes(8 - length), length);
+  };
   const auto endRun = [&](std::size_t end) {
     const std::size_t length = end - runBegin;
     if (length == 0) return;
     if (length < kLiteralLength) {
-      record(LoadBig(text + runBegin) & ~LowBytes(8 - length), length);
+      recordPiece(runBegin, length);
       return;
     }
     for (std::size_t last = runBegin + kLiteralLength; last <= end; ++last) {
-      record(LoadBig(text + last - kLiteralLength), kLiteralLength);
+      recordPiece(last - kLiteralLength, kLiteralLength);
     }
   };
   for (std::size_t at = 0; at < kept; at += 8) {
