@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "os/heap.h"
 #include "os/line_reader.h"
 #include "os/separators.h"
 #include "text/text.h"
@@ -28,6 +29,20 @@ std::uint32_t CountRules(LineReader& reader) {
     if (reader.ReadLine(&line) != LineStatus::kLine) return count;
     if (TextOf(line).find('=') != std::string_view::npos) ++count;
   }
+}
+
+// A redirection file that fills the reader's first read makes a large run:
+// its pattern set alone takes some hundred pages.
+constexpr std::size_t kLargeRedirectionFile = LineReader::kBufferSize;
+
+// Sets aside room for a full table once the file's first line is read: a
+// run without the file, or with an empty one, should not pay for 2048
+// redirections at start-up. The file's first read tells whether the run is
+// large, and then the table and all that follows go to the heap of large
+// runs (os/heap.h).
+void SetAsideRoom(const LineReader& reader, RedirectionTable* table) {
+  if (reader.bytesRead() >= kLargeRedirectionFile) ExpectLargeHeap();
+  table->Reserve(kRedirections);
 }
 
 }  // namespace
@@ -65,9 +80,6 @@ LoadResult LoadRedirections(std::string_view baseDirectory, FileSystem& fileSyst
     return result;
   }
 
-  // Room for a full table, set aside only now: a run without the file holds
-  // one redirection, and its start-up should not pay for 2047.
-  table->Reserve(kRedirections);
   LineReader reader(*file, kRedirectionLineLimit);
   // The lists met so far by their text: each is parsed and kept once.
   std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> listsByText;
@@ -88,7 +100,10 @@ LoadResult LoadRedirections(std::string_view baseDirectory, FileSystem& fileSyst
       result.rulesAfterEmptyLine = CountRules(reader);
       break;
     }
-    if (reader.lineNumber() == 1) result.byteOrderMark = line.starts_with(kByteOrderMark);
+    if (reader.lineNumber() == 1) {
+      result.byteOrderMark = line.starts_with(kByteOrderMark);
+      SetAsideRoom(reader, table);
+    }
 
     const std::string_view text = TextOf(line);
     const std::size_t equals = text.find('=');

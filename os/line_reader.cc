@@ -18,6 +18,7 @@ bool LineReader::Fill() {
   }
   begin_ = 0;
   end_ = static_cast<std::size_t>(n);
+  bytesRead_ += end_;
   return true;
 }
 

@@ -25,6 +25,9 @@ enum class LineStatus {
 
 class LineReader {
  public:
+  // The most one read of the source asks for.
+  static constexpr std::size_t kBufferSize = 16384;
+
   // Reads `source`, which must outlive the reader. A line of `limit`
   // characters or more, its line end not counted, is too long.
   LineReader(ByteSource& source, std::size_t limit) : source_(source), limit_(limit) {}
@@ -39,6 +42,8 @@ class LineReader {
 
   // Number of lines consumed so far, too long ones included.
   std::uint32_t lineNumber() const { return lineNumber_; }
+  // Number of bytes read from the source so far.
+  std::uint64_t bytesRead() const { return bytesRead_; }
   // errno value of the failure after kError.
   int error() const { return error_; }
 
@@ -47,8 +52,6 @@ class LineReader {
   bool Fill();
   // Ends the text at a line too long.
   LineStatus TooLong();
-
-  static constexpr std::size_t kBufferSize = 16384;
 
   ByteSource& source_;
   const std::size_t limit_;
@@ -59,6 +62,7 @@ class LineReader {
   bool tooLong_ = false;  // a line too long ended the text
   int error_ = 0;
   std::uint32_t lineNumber_ = 0;
+  std::uint64_t bytesRead_ = 0;
   std::string spanning_;  // a line that did not lie whole in the buffer
 };
 
