@@ -32,7 +32,7 @@ std::uint32_t CountRules(LineReader& reader) {
 }
 
 // A redirection file that fills the reader's first read makes a large run:
-// its pattern set alone takes some hundred pages.
+// the tables built from it take more small pages than one huge page costs.
 constexpr std::size_t kLargeRedirectionFile = LineReader::kBufferSize;
 
 // Sets aside room for a full table once the file's first line is read: a

@@ -49,11 +49,10 @@ void MapRegion() {
   if (mapped == MAP_FAILED) return;
   const auto base = reinterpret_cast<std::uintptr_t>(mapped);
   const std::uintptr_t start = (base + kLargePage - 1) & ~std::uintptr_t{kLargePage - 1};
-  // The parts before and after the aligned page are given back.
+  // The parts before and after the aligned page are given back; the one
+  // after is never empty, as the mapping starts on a small page's boundary.
   if (start > base) ::munmap(mapped, start - base);
-  if (start + kLargePage < base + 2 * kLargePage) {
-    ::munmap(reinterpret_cast<void*>(start + kLargePage), base + kLargePage - start);
-  }
+  ::munmap(reinterpret_cast<void*>(start + kLargePage), base + kLargePage - start);
   if (::madvise(reinterpret_cast<void*>(start), kLargePage, MADV_HUGEPAGE) != 0) {
     ::munmap(reinterpret_cast<void*>(start), kLargePage);
     return;
