@@ -27,7 +27,9 @@ constinit bool regionTried = false;
 // Whether the kernel gives a region asked for with MADV_HUGEPAGE huge pages:
 // its setting is "always" or "madvise", not "never". Elsewhere the region
 // would take small pages one at a time, as the C library's heap does, but
-// without reusing freed blocks.
+// without reusing freed blocks. Read with the system calls themselves, not
+// through the file system layer: this runs inside operator new, and that
+// layer allocates.
 bool HugePagesOnRequest() {
   const int fd = ::open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
